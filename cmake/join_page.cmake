@@ -1,0 +1,34 @@
+# Joins the page sources into one HTML document.
+#   -DPAGE_DIR=<page folder> -DOUT=<document> [-DTEST_HOOK=ON]
+# page/index.html holds two markers: <!--@style--> is replaced by every
+# page/style/*.css file in name order, <!--@script--> by every page/script/*.js
+# file in name order, wrapped in one strict function scope. The test build adds
+# one line at the end of that scope that lets tests evaluate code inside it.
+file(READ "${PAGE_DIR}/index.html" doc)
+
+file(GLOB css_files "${PAGE_DIR}/style/*.css")
+list(SORT css_files)
+set(style "")
+foreach(f IN LISTS css_files)
+  file(READ "${f}" text)
+  string(APPEND style "${text}")
+endforeach()
+
+file(GLOB js_files "${PAGE_DIR}/script/*.js")
+list(SORT js_files)
+set(script "(function () {\n'use strict';\n")
+foreach(f IN LISTS js_files)
+  file(READ "${f}" text)
+  string(APPEND script "${text}")
+endforeach()
+if(TEST_HOOK)
+  string(APPEND script "window.__q = function (src) { return eval(src); };\n")
+endif()
+string(APPEND script "})();\n")
+
+string(REPLACE "<!--@style-->" "${style}" doc "${doc}")
+string(REPLACE "<!--@script-->" "${script}" doc "${doc}")
+file(WRITE "${OUT}.tmp" "${doc}")
+# Only touch the output when it changed, so the launcher is not rebuilt needlessly.
+file(COPY_FILE "${OUT}.tmp" "${OUT}" ONLY_IF_DIFFERENT)
+file(REMOVE "${OUT}.tmp")

@@ -1,0 +1,51 @@
+// The operating system as the launcher sees it: one implementation per platform
+// (platform_posix.cpp, platform_win32.cpp); CMake picks the file, callers never
+// need a preprocessor test.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// What the window opener needs from the system. Abstract so tests can pass a fake.
+class SystemOps {
+ public:
+  virtual ~SystemOps() = default;
+  // The variable's value; the empty string when it is unset.
+  virtual std::string env(const std::string& name) = 0;
+  // True when the path exists, a file or a directory (links followed).
+  virtual bool exists(const std::string& path) = 0;
+  // Starts `program` (the path itself, no search) with `args`, standard streams on
+  // the null device, without waiting and without keeping any tie to the child.
+  // False when the start failed.
+  virtual bool start(const std::string& program, const std::vector<std::string>& args,
+                     bool hidden) = 0;
+  // The first executable called `name` on the search path, or "" when there is none.
+  // Never looks in the current directory.
+  virtual std::string findOnPath(const std::string& name) = 0;
+};
+
+// The real system.
+SystemOps& systemOps();
+
+// The browsers to try, in order, as full paths; built with `ops` (see window_opener.h
+// for the two rule sets the platforms use).
+std::vector<std::string> browserCandidates(SystemOps& ops);
+
+// The system's own way to open an address in the default browser: program and
+// arguments. Started with its window hidden when the first candidates all failed.
+struct Launch {
+  std::string program;
+  std::vector<std::string> args;
+};
+Launch urlHandler(SystemOps& ops, const std::string& address);
+
+// Makes a listening socket refuse to share its address with any other process.
+// Called after the socket is opened and before it is bound. Returns false on failure.
+bool makeAddressExclusive(std::intptr_t nativeSocket);
+
+// Unix time in whole seconds, the fraction dropped.
+std::int64_t unixSeconds();
+
+// Ends the process at once with `status`: nothing flushed, no destructors run.
+[[noreturn]] void exitNow(int status);

@@ -1,0 +1,28 @@
+// Puts the app on screen: starts the first browser that can be started in app
+// mode, or falls back to the system's URL handler. Reports nothing.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform.h"
+
+inline constexpr const char* kAppAddress = "http://127.0.0.1:47813/";
+
+// The two arguments every browser candidate gets, in order.
+std::vector<std::string> browserArgs();
+
+// Windows: the five install locations (Edge under ProgramFiles(x86), Edge under
+// ProgramFiles, Chrome under ProgramFiles, ProgramFiles(x86), LocalAppData), each
+// the variable's value joined to the relative path with one backslash. A candidate
+// whose variable is unset or empty is left out.
+std::vector<std::string> installCandidates(SystemOps& ops);
+
+// Linux: microsoft-edge, microsoft-edge-stable, google-chrome, google-chrome-stable,
+// chromium, chromium-browser, each as found on the search path; missing ones left out.
+std::vector<std::string> pathCandidates(SystemOps& ops);
+
+// Tries each of browserCandidates(ops): exists → start → done; a failed start moves
+// on. When none started, starts urlHandler(ops, kAppAddress) hidden, outcome ignored.
+void openWindow(SystemOps& ops);
+void openWindow();  // with the real system

@@ -1,0 +1,2 @@
+// Level catalogue (placeholder until it lands).
+const TRACKS = { coding: {}, animation: {}, robotics: {} };

@@ -1,0 +1,2 @@
+// World map (placeholder until it lands).
+function renderMap() {}

@@ -1,0 +1,3 @@
+// Level session (placeholder until it lands).
+let cur = null;
+function closeLevel() {}

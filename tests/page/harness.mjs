@@ -1,0 +1,92 @@
+// Opens the joined page in Debian's Chromium as the launcher would serve it, with
+// no network: the page's own address is answered from the built document,
+// three.js's CDN address from the npm package, the web fonts are refused, and any
+// other outside request is recorded as unexpected (tests fail on it).
+import { chromium } from 'playwright-core';
+import { readFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import assert from 'node:assert/strict';
+
+const require = createRequire(import.meta.url);
+export const APP = 'http://127.0.0.1:47813/';
+const THREE_JS = readFileSync(require.resolve('three/build/three.min.js'));
+const FONT_HOSTS = new Set(['fonts.googleapis.com', 'fonts.gstatic.com']);
+
+export function pageFile(test = true) {
+  const file = test ? process.env.QUILLORA_TEST_PAGE : process.env.QUILLORA_PAGE;
+  assert.ok(file, 'run through CTest, which says where the built page is');
+  return file;
+}
+
+export function launchBrowser() {
+  return chromium.launch({
+    executablePath: '/usr/bin/chromium',
+    headless: true,
+    args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
+      '--disable-background-networking', '--disable-component-update', '--no-first-run'],
+  });
+}
+
+// Options: url (default the app address), test (the test build with window.__q, default
+//   true), noThree (the CDN fails), storage ({key: text} put in local storage before the
+//   first load), clock (a time: Playwright's clock is installed and paused there before
+//   load), viewport ({width, height}), init (a function run in the page before its
+//   scripts, as addInitScript), reducedMotion.
+// Returns { page, context, pings, unexpected, errors, q } where q(src) evaluates src
+// inside the page's script scope (test build only) and returns the result.
+export async function openPage(browser, opts = {}) {
+  const context = await browser.newContext({
+    viewport: opts.viewport || { width: 1100, height: 860 },
+    reducedMotion: opts.reducedMotion || 'no-preference',
+  });
+  const page = await context.newPage();
+  const doc = readFileSync(pageFile(opts.test !== false));
+  const pings = [];
+  const unexpected = [];
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(String(e)));
+  await context.route('**/*', (route) => {
+    const req = route.request();
+    const url = new URL(req.url());
+    if (url.port === '47813' && (url.hostname === '127.0.0.1' || url.hostname === 'localhost')) {
+      if (url.pathname === '/ping') {
+        pings.push({ time: Date.now(), method: req.method(), host: url.hostname });
+        return route.fulfill({ status: 204, body: '' });
+      }
+      return route.fulfill({
+        status: 200,
+        headers: { 'Content-Type': 'text/html; charset=utf-8', 'Cache-Control': 'no-store' },
+        body: doc,
+      });
+    }
+    if (/\/three(\.min)?\.js$/.test(url.pathname)) {
+      if (opts.noThree) return route.abort();
+      return route.fulfill({ status: 200, contentType: 'text/javascript', body: THREE_JS });
+    }
+    if (FONT_HOSTS.has(url.hostname)) return route.abort();
+    if (url.protocol === 'data:' || url.protocol === 'blob:') return route.continue();
+    unexpected.push(req.url());
+    return route.abort();
+  });
+  if (opts.storage) {
+    await page.addInitScript((items) => {
+      if (sessionStorage.getItem('__seeded')) return;
+      sessionStorage.setItem('__seeded', '1');
+      for (const [k, v] of Object.entries(items)) localStorage.setItem(k, v);
+    }, opts.storage);
+  }
+  if (opts.init) await page.addInitScript(opts.init);
+  if (opts.clock !== undefined) {
+    await page.clock.install({ time: opts.clock });
+    await page.clock.pauseAt(opts.clock);
+  }
+  await page.goto(opts.url || APP);
+  const q = (src) => page.evaluate((s) => window.__q(s), src);
+  return { page, context, pings, unexpected, errors, q };
+}
+
+// Every page ends its test with this: no script error, no request outside the page.
+export function assertClean(opened) {
+  assert.deepEqual(opened.errors, [], 'no uncaught errors in the page');
+  assert.deepEqual(opened.unexpected, [], 'no requests outside the page');
+}
