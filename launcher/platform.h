@@ -40,9 +40,12 @@ struct Launch {
 };
 Launch urlHandler(SystemOps& ops, const std::string& address);
 
-// Makes a listening socket refuse to share its address with any other process.
-// Called after the socket is opened and before it is bound. Returns false on failure.
-bool makeAddressExclusive(std::intptr_t nativeSocket);
+// Sets what the listening socket needs before it is bound: binding must fail while
+// any other socket listens on the address (so a second start finds the first), and
+// must not be refused because of the last run's closed connections. POSIX: address
+// reuse, which never lets two listeners share. Windows: exclusive address use, and
+// no address reuse (there it would let a second process bind). False on failure.
+bool prepareListener(std::intptr_t nativeSocket);
 
 // Unix time in whole seconds, the fraction dropped.
 std::int64_t unixSeconds();
