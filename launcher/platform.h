@@ -43,8 +43,10 @@ Launch urlHandler(SystemOps& ops, const std::string& address);
 // Sets what the listening socket needs before it is bound: binding must fail while
 // any other socket listens on the address (so a second start finds the first), and
 // must not be refused because of the last run's closed connections. POSIX: address
-// reuse, which never lets two listeners share. Windows: exclusive address use, and
-// no address reuse (there it would let a second process bind). False on failure.
+// reuse, which never lets two listeners share, and close-on-exec, so a browser the
+// launcher starts does not inherit the port and hold it after the launcher ends.
+// Windows: exclusive address use, and no address reuse (there it would let a second
+// process bind). False on failure.
 bool prepareListener(std::intptr_t nativeSocket);
 
 // Unix time in whole seconds, the fraction dropped.

@@ -1,1 +1,148 @@
-// Placeholder until the POSIX platform layer lands.
+// The launcher's operating system on Linux and other POSIX systems.
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+
+#include "platform.h"
+#include "window_opener.h"
+
+namespace {
+
+bool isExecutableFile(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+         access(path.c_str(), X_OK) == 0;
+}
+
+// Runs in the started program's process between fork and exec: only calls that are
+// safe there. Never returns.
+[[noreturn]] void becomeProgram(const char* program, char* const argv[], int nullFd,
+                                int errorPipe) {
+  dup2(nullFd, STDIN_FILENO);
+  dup2(nullFd, STDOUT_FILENO);
+  dup2(nullFd, STDERR_FILENO);
+#ifdef CLOSE_RANGE_CLOEXEC
+  // Whatever else the launcher holds open (its connections) is not the browser's.
+  close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
+#endif
+  execv(program, argv);
+  const int error = errno;
+  (void)!write(errorPipe, &error, sizeof error);
+  _exit(127);
+}
+
+// Starts the program in a grandchild: the child in between ends at once and is
+// reaped here, so the program belongs to init, never to the launcher (no zombie, no
+// waiting). A failed exec comes back through a pipe closed on a successful one.
+bool spawnDetached(const std::string& program, const std::vector<std::string>& args) {
+  std::vector<std::string> strings{program};
+  strings.insert(strings.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& s : strings) argv.push_back(s.data());
+  argv.push_back(nullptr);
+
+  const int nullFd = open("/dev/null", O_RDWR | O_CLOEXEC);
+  if (nullFd < 0) return false;
+  int pipeFds[2];
+  if (pipe2(pipeFds, O_CLOEXEC) != 0) {
+    close(nullFd);
+    return false;
+  }
+  const pid_t child = fork();
+  if (child == 0) {
+    close(pipeFds[0]);
+    setsid();  // its own session: no signals from the launcher's terminal
+    const pid_t grandchild = fork();
+    if (grandchild == 0) becomeProgram(program.c_str(), argv.data(), nullFd, pipeFds[1]);
+    if (grandchild < 0) {
+      const int error = errno;
+      (void)!write(pipeFds[1], &error, sizeof error);
+    }
+    _exit(0);
+  }
+  close(pipeFds[1]);
+  close(nullFd);
+  bool started = false;
+  if (child > 0) {
+    int error = 0;
+    ssize_t got;
+    do got = read(pipeFds[0], &error, sizeof error);
+    while (got < 0 && errno == EINTR);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    started = got == 0;
+  }
+  close(pipeFds[0]);
+  return started;
+}
+
+class PosixOps : public SystemOps {
+ public:
+  std::string env(const std::string& name) override {
+    const char* value = std::getenv(name.c_str());
+    return value ? value : "";
+  }
+
+  bool exists(const std::string& path) override {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0;
+  }
+
+  bool start(const std::string& program, const std::vector<std::string>& args,
+             bool /*hidden: no windows to hide here*/) override {
+    return spawnDetached(program, args);
+  }
+
+  // Only absolute entries of PATH: an empty or relative one would mean the current
+  // directory, where anything may have been planted.
+  std::string findOnPath(const std::string& name) override {
+    const std::string path = env("PATH");
+    std::size_t begin = 0;
+    while (begin <= path.size()) {
+      std::size_t end = path.find(':', begin);
+      if (end == std::string::npos) end = path.size();
+      const std::string dir = path.substr(begin, end - begin);
+      if (!dir.empty() && dir[0] == '/') {
+        const std::string candidate = dir + (dir.back() == '/' ? "" : "/") + name;
+        if (isExecutableFile(candidate)) return candidate;
+      }
+      begin = end + 1;
+    }
+    return "";
+  }
+};
+
+}  // namespace
+
+SystemOps& systemOps() {
+  static PosixOps ops;
+  return ops;
+}
+
+std::vector<std::string> browserCandidates(SystemOps& ops) { return pathCandidates(ops); }
+
+Launch urlHandler(SystemOps& ops, const std::string& address) {
+  return {ops.findOnPath("xdg-open"), {address}};
+}
+
+bool prepareListener(std::intptr_t nativeSocket) {
+  const int fd = static_cast<int>(nativeSocket);
+  const int on = 1;
+  const int flags = fcntl(fd, F_GETFD);
+  return setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) == 0 && flags >= 0 &&
+         fcntl(fd, F_SETFD, flags | FD_CLOEXEC) == 0;
+}
+
+std::int64_t unixSeconds() {
+  using namespace std::chrono;
+  return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
+}
+
+void exitNow(int status) { _exit(status); }

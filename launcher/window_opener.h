@@ -22,7 +22,11 @@ std::vector<std::string> installCandidates(SystemOps& ops);
 // chromium, chromium-browser, each as found on the search path; missing ones left out.
 std::vector<std::string> pathCandidates(SystemOps& ops);
 
-// Tries each of browserCandidates(ops): exists → start → done; a failed start moves
-// on. When none started, starts urlHandler(ops, kAppAddress) hidden, outcome ignored.
+// Tries each candidate in order: exists → start with browserArgs() → done; a missing
+// one or a failed start moves on. When none started, starts `fallback` hidden (when
+// it names a program), outcome ignored.
+void openWindow(SystemOps& ops, const std::vector<std::string>& candidates,
+                const Launch& fallback);
+// The same with the platform's browserCandidates(ops) and urlHandler(ops, kAppAddress).
 void openWindow(SystemOps& ops);
 void openWindow();  // with the real system

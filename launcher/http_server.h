@@ -1,0 +1,36 @@
+// The app's HTTP server: "/ping" is the heartbeat, every other path gets the page.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "heartbeat.h"
+
+inline constexpr const char* kListenHost = "127.0.0.1";
+inline constexpr unsigned short kListenPort = 47813;
+
+// One listener, one thread; each connection is its own asynchronous task. No time-outs:
+// the watchdog alone decides when the launcher ends.
+class HttpServer {
+ public:
+  // `page` must stay valid while serving; it is sent without copying.
+  HttpServer(std::string_view page, Heartbeat& heartbeat);
+  ~HttpServer();
+  HttpServer(const HttpServer&) = delete;
+  HttpServer& operator=(const HttpServer&) = delete;
+
+  // Opens the listener step by step (open, prepare, bind, listen) so that it fails
+  // while another socket listens on the address. False on any failure, with nothing
+  // left open.
+  bool listen(const std::string& host, unsigned short port);
+  // The bound port (the chosen one when `port` was 0); 0 when not listening.
+  unsigned short port() const;
+  // Accepts and serves until the listener breaks for good. A failed accept, such as
+  // running out of descriptors, only pauses accepting briefly.
+  void serve();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
