@@ -41,7 +41,7 @@ const ORDER = {
 function levelRecord(track, id) {
   const lab = TRACKS[track].lessons.find((lesson) => lesson.id === id);
   if (lab) return { id, kind: 'lab', title: lab.title, lab };
-  const quiz = typeof QUIZ === 'undefined' ? { title: id, boss: id.endsWith('boss'), qs: [] } : QUIZ[id];
+  const quiz = QUIZ[id];
   return { id, kind: quiz.boss ? 'boss' : 'quiz', title: quiz.title, quiz };
 }
 
