@@ -1,0 +1,421 @@
+// The page frame as a learner meets it: document head and fixed regions, choosing a
+// world by tab or URL fragment, the heartbeat, the element builder and a quiet global scope.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { launchBrowser, openPage, assertClean, pageFile, APP } from './harness.mjs';
+
+let browser;
+before(async () => { browser = await launchBrowser(); });
+after(async () => { await browser.close(); });
+
+const TRACK_TABS = ['coding', 'animation', 'robotics'];
+const ACCENT = { coding: '#3fe0ff', animation: '#c77dff', robotics: '#ff9a4a' };
+const ACCENT_RGB = { coding: 'rgb(63, 224, 255)', animation: 'rgb(199, 125, 255)', robotics: 'rgb(255, 154, 74)' };
+const IDS = ['gStreak', 'gCells', 'gRefill', 'gXp', 'gLvl', 'worldName', 'worldStats', 'world',
+  'cnt-coding', 'cnt-animation', 'cnt-robotics', 'levelView', 'lvClose', 'lvProg', 'lvCells',
+  'lvScroll', 'coachSpr', 'coachText', 'lvBody', 'checkbar', 'resultModal', 'resSpr', 'resTitle',
+  'resStars', 'resXp', 'resNext', 'resMap', 'toast'];
+
+async function withPage(opts, fn) {
+  const opened = await openPage(browser, opts);
+  try {
+    await fn(opened);
+    assertClean(opened);
+  } finally {
+    await opened.context.close();
+  }
+}
+
+// What the learner sees as the selected world.
+async function shownWorld({ page, q }) {
+  return page.evaluate(async (qTrack) => ({
+    body: document.body.dataset.track,
+    selected: [...document.querySelectorAll('[role="tab"][aria-selected="true"]')].map((t) => t.dataset.track),
+    unselected: [...document.querySelectorAll('[role="tab"][aria-selected="false"]')].length,
+    nameColour: getComputedStyle(document.getElementById('worldName')).color,
+  })).then(async (seen) => ({ ...seen, state: await q('state.track'), accent: await q("cssVar('--accent')") }));
+}
+
+function assertWorld(seen, track, why) {
+  assert.deepEqual(seen, {
+    body: track, selected: [track], unselected: 2, nameColour: ACCENT_RGB[track],
+    state: track, accent: ACCENT[track],
+  }, why);
+}
+
+// Sets the fragment and resolves after the page's own hashchange handler has run.
+function changeFragment(page, fragment) {
+  return page.evaluate((f) => new Promise((done) => {
+    addEventListener('hashchange', () => done(), { once: true });
+    location.hash = f;
+  }), fragment);
+}
+
+// Records every map drawing with the track it was drawn for.
+function countMaps(q) {
+  return q(`(() => {
+    const draw = renderMap;
+    window.__maps = [];
+    renderMap = function (...args) { window.__maps.push(state.track); return draw.apply(this, args); };
+  })()`);
+}
+
+async function until(check, what, ms = 3000) {
+  const end = Date.now() + ms;
+  while (!check()) {
+    if (Date.now() > end) assert.fail(`timed out waiting for ${what}`);
+    await new Promise((r) => setTimeout(r, 20));
+  }
+}
+const settle = () => new Promise((r) => setTimeout(r, 250));
+
+test('the document head and every fixed region are in the markup', async () => {
+  await withPage({}, async ({ page }) => {
+    const doc = readFileSync(pageFile(false), 'utf8');
+    // Parsed without running anything, so later drawing cannot hide a markup fault.
+    const found = await page.evaluate((text) => {
+      const d = new DOMParser().parseFromString(text, 'text/html');
+      const attr = (sel, name) => d.querySelector(sel)?.getAttribute(name) ?? null;
+      const txt = (sel) => d.querySelector(sel)?.textContent.trim() ?? null;
+      const fonts = d.querySelector('link[rel="stylesheet"]')?.href || '';
+      return {
+        lang: d.documentElement.lang,
+        charset: d.characterSet,
+        title: d.title,
+        viewport: attr('meta[name="viewport"]', 'content'),
+        theme: attr('meta[name="theme-color"]', 'content'),
+        preconnect: [...d.querySelectorAll('link[rel="preconnect"]')].map((l) => [l.href, l.hasAttribute('crossorigin')]),
+        fonts: ['Chakra+Petch:wght@500;600;700', 'IBM+Plex+Mono:wght@400;500;600',
+          'IBM+Plex+Sans:wght@400;500;600', 'display=swap'].filter((f) => !fonts.includes(f)),
+        bodyTrack: d.body.dataset.track,
+        order: [...d.body.children].map((e) => e.id || `${e.tagName.toLowerCase()}.${e.className}`),
+        scripts: [...d.querySelectorAll('script')].map((s) => s.src || 'inline'),
+        hud: [attr('.hud .pill:nth-child(1)', 'title'), attr('.hud .pill:nth-child(2)', 'title'),
+          attr('.hudgrp + .hudgrp .pill:nth-child(1)', 'title'), attr('.pill.lvl', 'title')],
+        streak: [txt('#gStreak'), attr('.hud .pill [aria-hidden="true"]', 'aria-hidden'), txt('.hud .sr')],
+        numbers: [txt('#gXp'), txt('#gLvl'), txt('.pill.lvl'), attr('#gCells', 'aria-label'), attr('#lvCells', 'aria-label')],
+        world: [txt('#worldName'), d.querySelector('main.mapwrap #world') !== null],
+        tablist: [attr('nav.tabbar', 'role'), attr('nav.tabbar', 'aria-label')],
+        tabs: [...d.querySelectorAll('nav.tabbar [role="tab"]')].map((t) => [t.dataset.track,
+          t.querySelector('.tl')?.textContent, t.querySelector('[id^="cnt-"]')?.id,
+          t.style.getPropertyValue('--tc').trim(), t.querySelector('svg[aria-hidden="true"]')?.getAttribute('viewBox')]),
+        level: ['hidden', 'role', 'aria-modal', 'aria-label'].map((a) => attr('section#levelView.level', a)),
+        close: [txt('#lvClose'), attr('#lvClose', 'aria-label')],
+        progHidden: d.querySelector('#lvProg')?.parentElement.getAttribute('aria-hidden'),
+        coach: [attr('#coachSpr', 'class'), attr('.bubble', 'aria-live'), txt('.bubble > b.name'),
+          d.querySelector('.bubble > b.name + #coachText') !== null,
+          d.querySelector('#lvScroll .coach + #lvBody') !== null],
+        checkbar: [attr('#checkbar', 'hidden'), attr('#checkbar', 'class'), d.querySelector('#levelView > #checkbar:last-child') !== null],
+        modal: [attr('#resultModal', 'class'), attr('#resultModal', 'hidden')],
+        card: ['role', 'aria-modal', 'aria-labelledby'].map((a) => attr('#resultModal [role="dialog"]', a)),
+        result: [attr('#resSpr', 'class'), txt('#resTitle'), attr('#resStars', 'aria-label'),
+          [...d.querySelectorAll('#resStars > span')].map((s) => s.textContent).join(''),
+          txt('#resNext'), txt('#resMap')],
+        toast: [attr('#toast', 'role'), attr('#toast', 'aria-live')],
+      };
+    }, doc);
+    assert.deepEqual(found, {
+      lang: 'en',
+      charset: 'UTF-8',
+      title: 'Quillora',
+      viewport: 'width=device-width, initial-scale=1, viewport-fit=cover',
+      theme: '#060a13',
+      preconnect: [['https://fonts.googleapis.com/', false], ['https://fonts.gstatic.com/', true]],
+      fonts: [],
+      bodyTrack: 'coding',
+      order: ['header.hud', 'main.mapwrap', 'nav.tabbar', 'levelView', 'resultModal', 'toast', 'script.', 'script.'],
+      scripts: ['https://cdnjs.cloudflare.com/ajax/libs/three.js/r128/three.min.js', 'inline'],
+      hud: ['Day streak', 'Energy: one cell recharges every 10 minutes', 'Total XP', 'Your level'],
+      streak: ['0', 'true', 'day streak'],
+      numbers: ['0', '1', 'LV 1', 'Energy', 'Energy'],
+      world: ['Code City', true],
+      tablist: ['tablist', 'Worlds'],
+      tabs: [
+        ['coding', 'Coding', 'cnt-coding', 'var(--c-coding)', '0 0 24 24'],
+        ['animation', '3D Animation', 'cnt-animation', 'var(--c-anim)', '0 0 24 24'],
+        ['robotics', 'Robotics', 'cnt-robotics', 'var(--c-robot)', '0 0 24 24'],
+      ],
+      level: ['', 'dialog', 'true', 'Level'],
+      close: ['✕', 'Back to map'],
+      progHidden: 'true',
+      coach: ['spr bob', 'polite', 'Davurevi', true, true],
+      checkbar: ['', 'checkbar', true],
+      modal: ['modal', ''],
+      card: ['dialog', 'true', 'resTitle'],
+      result: ['spr jump', 'Level complete!', 'Stars', '★★★', 'Next level', 'Back to map'],
+      toast: ['status', 'polite'],
+    });
+
+    // After boot, every id the script looks up is still there exactly once.
+    const counts = await page.evaluate((ids) => ids.filter((id) => document.querySelectorAll(`[id="${id}"]`).length !== 1), IDS);
+    assert.deepEqual(counts, [], 'ids missing or repeated');
+    assert.equal(await page.title(), 'Quillora');
+  });
+});
+
+test('the fragment picks the world at load; anything but an own track name shows coding', async () => {
+  const cases = [
+    ['#robotics', 'robotics'],
+    ['#animation', 'animation'],
+    ['#coding', 'coding'],
+    ['', 'coding'],
+    ['#', 'coding'],
+    ['#space', 'coding'],
+    ['#Robotics', 'coding'],
+    ['#constructor', 'coding'],
+    ['#toString', 'coding'],
+    ['#__proto__', 'coding'],
+    ['#hasOwnProperty', 'coding'],
+  ];
+  await withPage({ url: 'about:blank' }, async (opened) => {
+    for (const [fragment, track] of cases) {
+      // By way of a blank page, so every case is a fresh load rather than a fragment change.
+      await opened.page.goto('about:blank');
+      await opened.page.goto(APP + fragment);
+      assertWorld(await shownWorld(opened), track, `loaded with "${fragment}"`);
+    }
+  });
+});
+
+test('a later fragment switches worlds only when it names a track', async () => {
+  await withPage({ url: `${APP}#animation` }, async (opened) => {
+    const { page, q } = opened;
+    await countMaps(q);
+    for (const ignored of ['nowhere', 'constructor', 'toString', 'valueOf', '']) {
+      await changeFragment(page, ignored);
+      assertWorld(await shownWorld(opened), 'animation', `after "#${ignored}"`);
+    }
+    assert.deepEqual(await q('window.__maps'), [], 'ignored fragments draw nothing');
+    await changeFragment(page, 'robotics');
+    assertWorld(await shownWorld(opened), 'robotics', 'after "#robotics"');
+    assert.deepEqual(await q('window.__maps'), ['robotics']);
+  });
+});
+
+test('a fragment change closes an open level before switching worlds', async () => {
+  await withPage({ url: `${APP}#coding` }, async (opened) => {
+    const { page, q } = opened;
+    // Stand-ins record the order of calls; the level session's own behaviour is tested with it.
+    await q(`(() => {
+      window.__calls = [];
+      cur = { t: 'coding', i: 0 };
+      closeLevel = () => { window.__calls.push('close:' + state.track); cur = null; };
+      renderMap = () => { window.__calls.push('map:' + state.track); };
+    })()`);
+    await changeFragment(page, 'robotics');
+    assert.deepEqual(await q('window.__calls'), ['close:coding', 'map:robotics']);
+    await changeFragment(page, 'animation');
+    assert.deepEqual(await q('window.__calls'), ['close:coding', 'map:robotics', 'map:animation'],
+      'with no level open nothing is closed');
+    await changeFragment(page, 'elsewhere');
+    assert.deepEqual(await q('window.__calls').then((c) => c.length), 3);
+  });
+});
+
+test('tabs: the selected one redraws its world, another one switches through the fragment', async () => {
+  for (const start of ['', '#coding']) {
+    await withPage({ url: APP + start }, async (opened) => {
+      const { page, q } = opened;
+      await countMaps(q);
+      await page.click('[role="tab"][data-track="coding"]');
+      await page.waitForFunction(() => window.__maps.length === 1);
+      await settle();
+      assert.deepEqual(await q('window.__maps'), ['coding'], `selected tab, starting at "${start}"`);
+      assert.equal(new URL(page.url()).hash, '#coding');
+      assertWorld(await shownWorld(opened), 'coding');
+
+      await page.click('[role="tab"][data-track="robotics"]');
+      await page.waitForFunction(() => document.body.dataset.track === 'robotics');
+      await settle();
+      assert.equal(new URL(page.url()).hash, '#robotics');
+      assert.deepEqual(await q('window.__maps'), ['coding', 'robotics'], 'one drawing per click');
+      assertWorld(await shownWorld(opened), 'robotics');
+
+      await page.click('[role="tab"][data-track="robotics"]');
+      await page.waitForFunction(() => window.__maps.length === 3);
+      assertWorld(await shownWorld(opened), 'robotics');
+    });
+  }
+});
+
+test('heartbeat: a GET of /ping at once and then every 4000 ms under 127.0.0.1', async () => {
+  await withPage({ clock: Date.parse('2025-03-10T09:00:00Z') }, async ({ page, pings }) => {
+    assert.equal(await page.evaluate(() => Date.now()), Date.parse('2025-03-10T09:00:00Z'));
+    await until(() => pings.length === 1, 'the first heartbeat');
+    const steps = [[3999, 1], [1, 2], [4000, 3], [12000, 6]];
+    for (const [ms, total] of steps) {
+      await page.clock.runFor(ms);
+      await until(() => pings.length >= total, `${total} heartbeats`);
+      await settle();
+      assert.equal(pings.length, total, `after ${ms} ms more`);
+    }
+    assert.ok(pings.every((p) => p.method === 'GET' && p.host === '127.0.0.1'));
+  });
+});
+
+test('heartbeat asks for no caching and shrugs off a failed request', async () => {
+  for (const fail of [false, true]) {
+    const init = (failing) => {
+      const real = window.fetch;
+      window.__beats = [];
+      window.fetch = function (url, options) {
+        window.__beats.push([String(url), options && options.cache]);
+        return failing ? Promise.reject(new TypeError('Failed to fetch')) : real.call(this, url, options);
+      };
+    };
+    await withPage({ clock: Date.parse('2025-03-10T09:00:00Z'), init: `(${init})(${fail})` }, async ({ page, pings, q }) => {
+      await page.clock.runFor(8000);
+      await settle();
+      assert.deepEqual(await page.evaluate(() => window.__beats), Array(3).fill(['/ping', 'no-store']));
+      assert.equal(pings.length, fail ? 0 : 3);
+      assert.equal(await q('state.track'), 'coding', 'the page carries on');
+    });
+  }
+});
+
+test('served under localhost the page works but sends no heartbeat', async () => {
+  await withPage({ url: 'http://localhost:47813/#animation', clock: Date.parse('2025-03-10T09:00:00Z') }, async (opened) => {
+    const { page, pings } = opened;
+    await page.clock.runFor(20000);
+    await settle();
+    assert.equal(pings.length, 0);
+    assertWorld(await shownWorld(opened), 'animation');
+    await page.click('[role="tab"][data-track="coding"]');
+    await page.waitForFunction(() => document.body.dataset.track === 'coding');
+  });
+});
+
+test('without three.js the page still boots, switches worlds and beats', async () => {
+  await withPage({ noThree: true, url: `${APP}#robotics` }, async (opened) => {
+    const { page, pings } = opened;
+    assert.equal(await page.evaluate(() => typeof THREE), 'undefined');
+    assertWorld(await shownWorld(opened), 'robotics');
+    await until(() => pings.length === 1, 'a heartbeat');
+    await page.click('[role="tab"][data-track="animation"]');
+    await page.waitForFunction(() => document.body.dataset.track === 'animation');
+  });
+  // With the library present it is there for the 3D lessons.
+  await withPage({}, async ({ page }) => {
+    assert.equal(await page.evaluate(() => THREE.REVISION), '128');
+  });
+});
+
+test('h builds elements from attributes and children', async () => {
+  await withPage({}, async ({ q }) => {
+    const built = await q(`(() => {
+      const seen = (el) => ({
+        tag: el.tagName.toLowerCase(),
+        attrs: Object.fromEntries([...el.attributes].map((a) => [a.name, a.value])),
+        kids: [...el.childNodes].map((n) => n.nodeType === 3 ? 'text:' + n.data : n.tagName.toLowerCase()),
+      });
+      let clicks = 0;
+      const edge = h('button', { hidden: true, title: false, onclick: () => { clicks++; } }, 'a', null, [h('i'), h('b')]);
+      edge.click();
+      return {
+        edge: seen(edge), clicks,
+        classes: seen(h('p', { class: 'tag dim', 'data-x': 5, 'aria-label': 'Level 1' }, 3, 0, undefined)),
+        text: seen(h('p', { text: '<b>plain</b>' })),
+        html: seen(h('p', { html: '<b>bold</b><i>x</i>' })),
+        laterWins: seen(h('p', { html: '<b>gone</b>', text: 'kept' })),
+        noAttrs: seen(h('p', 'first', h('i'))),
+        noAttrsNode: seen(h('p', h('i'), 'second')),
+        noAttrsList: seen(h('p', ['x', h('b')])),
+        nothing: seen(h('input', null, null)),
+        skipped: seen(h('input', { disabled: false, name: null, id: undefined, value: 0 })),
+        dollar: [$('#lvBody') === document.getElementById('lvBody'), $('.no-such-thing')],
+        helpers: [PI === Math.PI, clamp(5, 0, 3), clamp(-2, 0, 3), clamp(1.5, 0, 3), uid],
+      };
+    })()`);
+    assert.deepEqual(built.edge, { tag: 'button', attrs: { hidden: '' }, kids: ['text:a', 'i', 'b'] });
+    assert.equal(built.clicks, 1);
+    assert.deepEqual(built.classes, { tag: 'p', attrs: { class: 'tag dim', 'data-x': '5', 'aria-label': 'Level 1' }, kids: ['text:3', 'text:0'] });
+    assert.deepEqual(built.text, { tag: 'p', attrs: {}, kids: ['text:<b>plain</b>'] });
+    assert.deepEqual(built.html, { tag: 'p', attrs: {}, kids: ['b', 'i'] });
+    assert.deepEqual(built.laterWins, { tag: 'p', attrs: {}, kids: ['text:kept'] });
+    assert.deepEqual(built.noAttrs, { tag: 'p', attrs: {}, kids: ['text:first', 'i'] });
+    assert.deepEqual(built.noAttrsNode, { tag: 'p', attrs: {}, kids: ['i', 'text:second'] });
+    assert.deepEqual(built.noAttrsList, { tag: 'p', attrs: {}, kids: ['text:x', 'b'] });
+    assert.deepEqual(built.nothing, { tag: 'input', attrs: {}, kids: [] });
+    assert.deepEqual(built.skipped, { tag: 'input', attrs: { value: '0' }, kids: [] });
+    assert.deepEqual(built.dollar, [true, null]);
+    assert.deepEqual(built.helpers.slice(0, 4), [true, 3, 0, 1.5]);
+    assert.equal(typeof built.helpers[4], 'number');
+  });
+});
+
+test('the shipped page puts nothing on window', async () => {
+  const ownNames = async (opts) => {
+    const opened = await openPage(browser, { noThree: true, ...opts });
+    try {
+      assertClean(opened);
+      return await opened.page.evaluate(() => Object.getOwnPropertyNames(window));
+    } finally {
+      await opened.context.close();
+    }
+  };
+  const blankContext = await browser.newContext();
+  let blank;
+  try {
+    await blankContext.route('**/*', (route) => route.fulfill({
+      status: 200, contentType: 'text/html', body: '<!doctype html><title>blank</title><body></body>',
+    }));
+    const page = await blankContext.newPage();
+    await page.goto(APP);
+    blank = new Set(await page.evaluate(() => Object.getOwnPropertyNames(window)));
+  } finally {
+    await blankContext.close();
+  }
+  const added = (names) => names.filter((n) => !blank.has(n));
+  assert.deepEqual(added(await ownNames({ test: false })), []);
+  // The test build's one hook shows the comparison would see a leak.
+  assert.deepEqual(added(await ownNames({ test: true })), ['__q']);
+});
+
+test('stacking, accents and motion follow the theme', async () => {
+  await withPage({ url: `${APP}#animation` }, async ({ page }) => {
+    const z = await page.evaluate(() => Object.fromEntries(
+      ['.hud', '.banner', '.tabbar', '#levelView', '#resultModal', '#toast', '#checkbar']
+        .map((s) => [s, getComputedStyle(document.querySelector(s)).zIndex])));
+    assert.deepEqual(z, { '.hud': '20', '.banner': '6', '.tabbar': '20', '#levelView': '30',
+      '#resultModal': '40', '#toast': '50', '#checkbar': '8' });
+    const colours = await page.evaluate(() => {
+      const sel = document.querySelector('[aria-selected="true"] .tl');
+      const other = document.querySelector('[aria-selected="false"] .tl');
+      return [getComputedStyle(sel).color, getComputedStyle(other).color];
+    });
+    assert.deepEqual(colours, [ACCENT_RGB.animation, 'rgb(142, 163, 200)'], 'selected tab in its own colour, others muted');
+  });
+  for (const [reducedMotion, bob, jump] of [['no-preference', 'bob', 'jump'], ['reduce', 'none', 'none']]) {
+    await withPage({ reducedMotion }, async ({ page }) => {
+      const names = await page.evaluate(() => ['#coachSpr', '#resSpr']
+        .map((s) => getComputedStyle(document.querySelector(s)).animationName));
+      assert.deepEqual(names, [bob, jump], `motion ${reducedMotion}`);
+    });
+  }
+});
+
+test('narrow screens tighten control rows and the quiz prompt', async () => {
+  for (const [width, narrow] of [[390, true], [1100, false]]) {
+    await withPage({ viewport: { width, height: 844 } }, async ({ page }) => {
+      const seen = await page.evaluate(() => {
+        const row = document.body.appendChild(document.createElement('div'));
+        row.className = 'ctl';
+        const wide = document.body.appendChild(document.createElement('div'));
+        wide.className = 'ctl wide';
+        const prompt = document.body.appendChild(document.createElement('p'));
+        prompt.className = 'q-prompt';
+        const cols = (el) => getComputedStyle(el).gridTemplateColumns.split(' ');
+        return { row: cols(row), wide: cols(wide), prompt: getComputedStyle(prompt).fontSize };
+      });
+      if (narrow) {
+        assert.deepEqual([seen.row[0], seen.row.length, seen.row[2]], ['88px', 3, '50px']);
+        assert.deepEqual([seen.wide[0], seen.wide.length], ['88px', 2]);
+        assert.equal(seen.prompt, '21px');
+      } else {
+        assert.notEqual(seen.row[0], '88px');
+        assert.notEqual(seen.prompt, '21px');
+      }
+    });
+  }
+});
