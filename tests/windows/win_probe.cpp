@@ -5,8 +5,9 @@
 //   sockopt                      the listener options after prepareListener
 //   find NAME                    findOnPath(NAME)
 //   candidates                   browserCandidates() and urlHandler()
-//   start PROGRAM ARGFILE MODE   start PROGRAM with the NUL-separated UTF-8 arguments in
-//                                ARGFILE, MODE "hidden" or "shown"
+//   start LISTFILE MODE          start the program named first in LISTFILE (UTF-8, items
+//                                separated by NUL) with the rest as its arguments; MODE
+//                                "hidden" or "shown"
 //   handles PROGRAM N            the probe's handle count before and after N starts
 //   run PROGRAM                  runs PROGRAM, waits, exits with its status
 #include <winsock2.h>
@@ -97,19 +98,31 @@ bool readArgs(const std::wstring& file, std::vector<std::string>& args) {
   return true;
 }
 
-int start(const std::wstring& program, const std::wstring& argFile, const std::wstring& mode) {
+int start(const std::wstring& listFile, const std::wstring& mode) {
   std::vector<std::string> args;
-  if (!readArgs(argFile, args)) return fail("cannot read the argument file");
-  bool started = systemOps().start(utf8(program), args, mode == L"hidden");
+  if (!readArgs(listFile, args)) return fail("cannot read the list file");
+  std::string program = args.front();
+  args.erase(args.begin());
+  bool started = systemOps().start(program, args, mode == L"hidden");
   return say("{\"started\":" + flag(started) + "}");
 }
 
+// The probe's open handles, counted by asking about each small handle value (wine's
+// GetProcessHandleCount always answers 0).
+int openHandles() {
+  int count = 0;
+  for (std::uintptr_t value = 4; value < (1u << 18); value += 4) {
+    DWORD flags;
+    if (GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags)) ++count;
+  }
+  return count;
+}
+
 int handles(const std::wstring& program, int times) {
-  DWORD before = 0, after = 0;
-  GetProcessHandleCount(GetCurrentProcess(), &before);
+  int before = openHandles();
   int started = 0;
   for (int i = 0; i < times; ++i) started += systemOps().start(utf8(program), {}, false) ? 1 : 0;
-  GetProcessHandleCount(GetCurrentProcess(), &after);
+  int after = openHandles();
   return say("{\"started\":" + std::to_string(started) + ",\"before\":" + std::to_string(before) +
              ",\"after\":" + std::to_string(after) + "}");
 }
@@ -160,7 +173,7 @@ int main() {
     return say("{\"browsers\":" + list(browserCandidates(systemOps())) + ",\"handler\":" +
                quoted(handler.program) + ",\"handlerArgs\":" + list(handler.args) + "}");
   }
-  if (command == L"start") return start(arg(1), arg(2), arg(3));
+  if (command == L"start") return start(arg(1), arg(2));
   if (command == L"handles") return handles(arg(1), _wtoi(arg(2).c_str()));
   if (command == L"run") return run(arg(1));
   return fail("unknown command " + utf8(command));

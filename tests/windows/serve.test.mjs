@@ -1,0 +1,136 @@
+// quillora.exe under wine, as a learner meets it: it serves the page and the heartbeat
+// on 127.0.0.1:47813, opens Edge in app mode, hands a second start over to itself, and
+// ends on its own once the heartbeats stop.
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { performance } from 'node:perf_hooks';
+import { setTimeout as sleep } from 'node:timers/promises';
+import http from 'node:http';
+import { exePath, helperPath, requireBuilt, skipReason, winBuild } from './windows.mjs';
+import { FakeLog, Wine, canConnect, ownNetwork, processesOf } from './wine.mjs';
+
+const SKIP = skipReason();
+if (!SKIP) ownNetwork();
+
+const PORT = 47813;
+const APP_ARGS = ['--app=http://127.0.0.1:47813/', '--window-size=1100,860'];
+const EDGE = 'C:\\Program Files (x86)\\Microsoft\\Edge\\Application\\msedge.exe';
+// The fake Edge stays alive this long, like a browser window left open.
+const BROWSER_HOLD_MS = 150000;
+
+function request(method, path) {
+  return new Promise((resolve, reject) => {
+    const req = http.request({ host: '127.0.0.1', port: PORT, method, path, agent: false }, (res) => {
+      const chunks = [];
+      res.on('data', (c) => chunks.push(c));
+      res.on('end', () => resolve({ status: res.statusCode, headers: res.headers, body: Buffer.concat(chunks) }));
+    });
+    req.on('error', reject);
+    req.end();
+  });
+}
+
+async function awaitPing(ms) {
+  const end = performance.now() + ms;
+  for (;;) {
+    try {
+      const res = await request('GET', '/ping');
+      if (res.status === 204) return performance.now();
+    } catch (e) {
+      if (performance.now() > end) throw e;
+    }
+    await sleep(50);
+  }
+}
+
+describe('quillora.exe serving under wine', { skip: SKIP }, () => {
+  let wine;
+  let log;
+  let first;
+  const HOLD = { QUILLORA_FAKE_HOLD_MS: String(BROWSER_HOLD_MS) };
+
+  before(() => {
+    requireBuilt(exePath(), helperPath('fake_browser'), helperPath('win_probe'));
+    wine = new Wine().init();
+    log = new FakeLog(wine.dir);
+    Object.assign(wine.env, log.env);
+    wine.plant(helperPath('fake_browser'), EDGE);
+  });
+
+  after(async () => {
+    const left = await wine?.close();
+    assert.deepEqual(left ?? [], [], 'no wine process is left behind');
+  });
+
+  // Wine refuses a second bind either way, so the option itself is read back.
+  test('the listening socket is set for exclusive use, without address reuse', async () => {
+    const socket = await wine.probe([], 'sockopt');
+    assert.deepEqual(socket, { prepared: true, exclusive: true, reuse: false, bound: true });
+  });
+
+  test('starts serving and opens Edge in app mode onto its address', async (t) => {
+    first = wine.start(exePath(), [], HOLD);
+    const answeredAt = await awaitPing(60000);
+    t.diagnostic(`from starting wine to answering /ping: ${((answeredAt - first.startedAt) / 1000).toFixed(2)} s`);
+    const starts = await log.awaitStarts(1);
+    assert.equal(starts.length, 1);
+    assert.equal(starts[0].exe, EDGE);
+    assert.deepEqual(starts[0].args, APP_ARGS);
+    assert.equal(starts[0].hidden, false, 'the browser window is shown');
+  });
+
+  test('answers each path and method as the page expects', async () => {
+    const page = readFileSync(join(winBuild(), 'page', 'quillora.html'));
+    const CASES = [
+      { method: 'GET', path: '/', page: true },
+      { method: 'POST', path: '/', page: true },
+      { method: 'GET', path: '/ping/', page: true },
+      { method: 'GET', path: '/favicon.ico', page: true },
+      { method: 'GET', path: '/ping?x=1', page: false },
+      { method: 'POST', path: '/ping', page: false },
+      { method: 'HEAD', path: '/ping', page: false },
+    ];
+    for (const c of CASES) {
+      const res = await request(c.method, c.path);
+      const what = `${c.method} ${c.path}`;
+      if (c.page) {
+        assert.equal(res.status, 200, what);
+        assert.equal(res.headers['content-type'], 'text/html; charset=utf-8', what);
+        assert.equal(res.headers['cache-control'], 'no-store', what);
+        assert.ok(res.body.equals(page), `${what}: the body is the built page byte for byte`);
+      } else {
+        assert.equal(res.status, 204, what);
+        assert.equal(res.body.length, 0, what);
+        assert.equal(res.headers['content-type'], undefined, what);
+        assert.equal(res.headers['content-length'], undefined, what);
+      }
+    }
+  });
+
+  test('a second start ends at once with status 0 and opens one more window onto the first', async () => {
+    log.clear();
+    const second = await wine.run(exePath(), [], HOLD);
+    assert.equal(second.code, 0);
+    const starts = await log.awaitStarts(1);
+    assert.equal(starts.length, 1, 'one more window, nothing else');
+    assert.equal(starts[0].exe, EDGE);
+    assert.deepEqual(starts[0].args, APP_ARGS);
+    const res = await request('GET', '/ping');
+    assert.equal(res.status, 204, 'the first instance still serves');
+    assert.ok(first.proc.exitCode === null, 'the first instance is still running');
+  });
+
+  test('ends by itself 20 to 26 s after the last heartbeat, with status 0, and its browser does not keep the port', async () => {
+    await request('GET', '/ping');
+    const lastPing = performance.now();
+    const { code, at } = await first.exited;
+    const after = (at - lastPing) / 1000;
+    assert.equal(code, 0);
+    assert.ok(after >= 20 && after <= 28, `ended ${after.toFixed(1)} s after the last heartbeat`);
+    const browsers = processesOf(wine.dir).filter((p) => p.command.includes('msedge.exe'));
+    assert.ok(browsers.length > 0, 'the browsers it started are still open');
+    assert.equal(await canConnect(PORT), false, 'nobody listens on the port any more');
+  });
+});

@@ -1,0 +1,164 @@
+// Runs the Windows programs under wine for the tests: a fresh prefix per test file,
+// started and ended by the file, inside a network namespace of the file's own (the
+// port is fixed and other tests use it too).
+import { spawn, spawnSync } from 'node:child_process';
+import {
+  cpSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync,
+} from 'node:fs';
+import { dirname, join } from 'node:path';
+import { performance } from 'node:perf_hooks';
+import { setTimeout as sleep } from 'node:timers/promises';
+import net from 'node:net';
+import assert from 'node:assert/strict';
+import { helperPath } from './windows.mjs';
+
+// Re-runs this test file inside a namespace with only a loopback device. The inner run
+// writes to the same streams, so the test runner cannot tell. wineserver makes the
+// sockets of every program in the prefix, and it starts inside the namespace with them.
+export function ownNetwork() {
+  if (process.env.QUILLORA_WINE_NETWORK) return;
+  const inner = spawnSync('unshare', ['-n', 'sh', '-c', 'ip link set lo up && exec "$0" "$@"',
+    process.execPath, ...process.execArgv, process.argv[1]],
+  { stdio: 'inherit', env: { ...process.env, QUILLORA_WINE_NETWORK: '1' } });
+  if (inner.error) console.error(`cannot make a network namespace: ${inner.error.message}`);
+  process.exit(inner.status ?? 1);
+}
+
+// The Windows name of a Linux path (wine's Z: drive is the Linux root).
+export const winPath = (path) => `Z:${path.replaceAll('/', '\\')}`;
+
+export class Wine {
+  constructor() {
+    this.dir = mkdtempSync('/tmp/quillora-wine-');
+    this.env = {
+      ...process.env,
+      WINEPREFIX: this.dir,
+      WINEDEBUG: '-all',
+      // No Mono or Gecko prompts; and wine's own URL handler may never reach a real browser.
+      WINEDLLOVERRIDES: 'mscoree,mshtml=;winebrowser.exe=d',
+    };
+    this.children = new Set();
+  }
+
+  // Makes the prefix (tens of seconds on a busy machine).
+  init() {
+    const r = spawnSync('wine', ['wineboot', '--init'], { env: this.env, encoding: 'utf8', timeout: 240000 });
+    assert.equal(r.status, 0, `wineboot failed: ${r.error || ''}${r.stderr}`);
+    spawnSync('wineserver', ['-w'], { env: this.env, timeout: 60000 });
+    return this;
+  }
+
+  // The Linux path of a path on the prefix's C: drive.
+  drive(windowsPath) {
+    const m = /^C:\\(.*)$/i.exec(windowsPath);
+    assert.ok(m, `not on drive C: ${windowsPath}`);
+    return join(this.dir, 'drive_c', ...m[1].split('\\').filter(Boolean));
+  }
+
+  // Copies a Linux file to a path on C:, making its folders.
+  plant(file, windowsPath) {
+    const to = this.drive(windowsPath);
+    mkdirSync(dirname(to), { recursive: true });
+    cpSync(file, to);
+    return to;
+  }
+
+  // Starts `program args` under wine. Returns { proc, exited } where exited resolves to
+  // { code, at } (performance.now()) and output collects its standard output.
+  start(program, args = [], env = {}) {
+    const proc = spawn('wine', [program, ...args], { env: { ...this.env, ...env } });
+    const child = { proc, output: '', startedAt: performance.now() };
+    proc.stdout.on('data', (d) => { child.output += d; });
+    proc.stderr.on('data', () => {});
+    child.exited = new Promise((resolve) => {
+      proc.on('exit', (code, signal) => {
+        this.children.delete(child);
+        resolve({ code, signal, at: performance.now() });
+      });
+    });
+    this.children.add(child);
+    return child;
+  }
+
+  // Runs `program args` to its end: { code, output }.
+  async run(program, args = [], env = {}) {
+    const child = this.start(program, args, env);
+    const { code } = await child.exited;
+    return { code, output: child.output };
+  }
+
+  // Runs the tests' probe and returns its one JSON answer. `options` are its
+  // --set/--unset/--cwd pairs.
+  async probe(options, ...command) {
+    const { code, output } = await this.run(helperPath('win_probe'), [...options, ...command]);
+    const line = output.trim().split('\n').pop();
+    assert.equal(code, 0, `win_probe ${command.join(' ')}: ${output}`);
+    return JSON.parse(line);
+  }
+
+  // Ends every program of the prefix, waits for wineserver, and checks that no process
+  // of this prefix is left. Returns what is left behind (nothing expected).
+  async close() {
+    spawnSync('wineserver', ['-k'], { env: this.env, timeout: 60000 });
+    spawnSync('wineserver', ['-w'], { env: this.env, timeout: 60000 });
+    await Promise.race([Promise.all([...this.children].map((c) => c.exited)), sleep(10000)]);
+    const end = performance.now() + 10000;
+    let left = processesOf(this.dir);
+    while (left.length && performance.now() < end) {
+      await sleep(200);
+      left = processesOf(this.dir);
+    }
+    rmSync(this.dir, { recursive: true, force: true });
+    return left;
+  }
+}
+
+// Live processes whose environment names `prefix` as their wine prefix:
+// [{ pid, command }], the command line joined with spaces.
+export function processesOf(prefix) {
+  const mark = `WINEPREFIX=${prefix}\0`;
+  const found = [];
+  for (const pid of readdirSync('/proc').filter((p) => /^\d+$/.test(p))) {
+    try {
+      const environ = readFileSync(`/proc/${pid}/environ`, 'latin1');
+      const stat = readFileSync(`/proc/${pid}/stat`, 'latin1');
+      if (!environ.includes(mark) || /\) Z /.test(stat)) continue;
+      const command = readFileSync(`/proc/${pid}/cmdline`, 'utf8').split('\0').join(' ').trim();
+      found.push({ pid: Number(pid), command });
+    } catch { /* gone meanwhile */ }
+  }
+  return found;
+}
+
+// A log that fake_browser.exe appends one JSON line to at each start.
+export class FakeLog {
+  constructor(dir) {
+    this.file = join(dir, 'starts.log');
+    this.env = { QUILLORA_FAKE_LOG: winPath(this.file) };
+  }
+
+  clear() { writeFileSync(this.file, ''); }
+
+  starts() {
+    if (!existsSync(this.file)) return [];
+    return readFileSync(this.file, 'utf8').split('\n').filter(Boolean).map((l) => JSON.parse(l));
+  }
+
+  // Waits until `count` starts are recorded, then a little longer so a start that
+  // should not happen has its chance to show.
+  async awaitStarts(count, ms = 15000, settle = 1500) {
+    const end = performance.now() + ms;
+    while (this.starts().length < count && performance.now() < end) await sleep(50);
+    await sleep(settle);
+    return this.starts();
+  }
+}
+
+// Resolves true when 127.0.0.1:port takes a connection, false when refused.
+export function canConnect(port) {
+  return new Promise((resolve) => {
+    const socket = net.connect(port, '127.0.0.1');
+    socket.once('connect', () => { socket.destroy(); resolve(true); });
+    socket.once('error', () => resolve(false));
+  });
+}
