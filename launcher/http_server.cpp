@@ -138,8 +138,8 @@ class Session : public std::enable_shared_from_this<Session> {
 }  // namespace
 
 struct HttpServer::Impl {
-  Impl(std::string_view page, Heartbeat& heartbeat)
-      : page(page), heartbeat(heartbeat), acceptor(io), pause(io) {}
+  Impl(std::string_view pageBytes, Heartbeat& lastHeartbeat)
+      : page(pageBytes), heartbeat(lastHeartbeat), acceptor(io), pause(io) {}
 
   void accept() {
     acceptor.async_accept([this](beast::error_code ec, tcp::socket socket) {

@@ -11,7 +11,7 @@ namespace {
 // between two ticks (e.g. a heartbeat arriving).
 class FakeClock : public WatchdogClock {
  public:
-  explicit FakeClock(std::int64_t start) : time(start), start(start) {}
+  explicit FakeClock(std::int64_t at) : time(at), start(at) {}
 
   std::int64_t now() override { return time; }
   void waitTick(std::chrono::seconds period) override {

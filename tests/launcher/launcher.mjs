@@ -11,10 +11,12 @@ import http from 'node:http';
 import net from 'node:net';
 import assert from 'node:assert/strict';
 
-// Re-run this test file inside a namespace of its own, with only a loopback device.
-// The inner run writes to the same streams, so the test runner cannot tell.
+// Re-run this test file inside a namespace of its own, with only a loopback device
+// (a user namespace too when not root). The inner run writes to the same streams, so
+// the test runner cannot tell.
 if (!process.env.QUILLORA_OWN_NETWORK) {
-  const run = spawnSync('unshare', ['-n', 'sh', '-c', 'ip link set lo up && exec "$0" "$@"',
+  const flags = process.getuid() === 0 ? ['-n'] : ['-r', '-n'];
+  const run = spawnSync('unshare', [...flags, 'sh', '-c', 'ip link set lo up && exec "$0" "$@"',
     process.execPath, ...process.execArgv, process.argv[1]],
   { stdio: 'inherit', env: { ...process.env, QUILLORA_OWN_NETWORK: '1' } });
   if (run.error) console.error(`cannot make a network namespace: ${run.error.message}`);
