@@ -89,7 +89,10 @@ function answerField(run) {
       run.check.disabled = !field.value.trim();
     },
     onkeydown: (e) => {
-      if (e.key === 'Enter' && !run.check.disabled) run.check.click();
+      if (e.key !== 'Enter' || run.check.disabled) return;
+      // Without this the same key press would also reach the Continue button focused by Check.
+      e.preventDefault();
+      run.check.click();
     },
   });
   run.field = field;

@@ -1,0 +1,397 @@
+// Playing quizzes as a learner: questions one at a time, Check, the verdict bar, wrong
+// answers asked again at the end, typed answers, the energy gate, keyboard play, and a
+// whole world played from the map.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { createRequire } from 'node:module';
+import { launchBrowser, openPage, assertClean } from './harness.mjs';
+
+const require = createRequire(import.meta.url);
+const AXE = require.resolve('axe-core/axe.min.js');
+const NOW = new Date(2024, 2, 7, 10, 0, 0).getTime();
+const RIGHT_TITLES = ['Correct!', 'Nice!', 'Awesome!', 'Spot on!'];
+
+// Four questions: choices with and without a snippet, a typed one, one without explanation.
+const TRAIL = {
+  title: 'Test Trail',
+  qs: [
+    { q: 'First?', code: 'print(1);\nprint(2);', opts: ['one', 'two', 'three'], a: 0, why: 'One comes first.' },
+    { q: 'Second?', code: null, opts: ['yes', 'no'], a: 1, why: 'It is no.' },
+    { q: 'Third?', code: null, type: 'input', answers: ['Three'], why: 'Typed in.' },
+    { q: 'Fourth?', code: null, opts: ['a', 'b', 'c', 'd'], a: 3 },
+  ],
+};
+
+let browser;
+before(async () => { browser = await launchBrowser(); });
+after(() => browser.close());
+
+async function start(opts = {}) {
+  return openPage(browser, opts);
+}
+
+// Fake, paused time from here on. Installed after load, and paused a minute ahead of its
+// start, so a slow machine cannot leave the pause behind the clock's own start.
+async function freezeClock(page) {
+  await page.clock.install({ time: NOW });
+  await page.clock.pauseAt(NOW + 60000);
+}
+
+async function finish(o) {
+  assertClean(o);
+  await o.context.close();
+}
+
+// Level 2 of the coding world plays the given quiz; it is opened at once.
+async function openQuiz(o, quiz) {
+  await o.q(`LEVELS.coding[1].quiz = ${JSON.stringify(quiz)};
+    LEVELS.coding[1].kind = ${quiz.boss ? "'boss'" : "'quiz'"}; openLevel(1)`);
+}
+
+// Everything the learner can see of the question and the check bar.
+function readQuiz(page) {
+  return page.evaluate(() => {
+    const bar = document.getElementById('checkbar');
+    const fb = bar.querySelector('.fb');
+    const field = document.querySelector('.answer-input');
+    const check = [...bar.querySelectorAll('button')].find((b) => b.textContent === 'Check');
+    return {
+      kicker: document.querySelector('.quiz .kicker')?.textContent,
+      prompt: document.querySelector('.q-prompt')?.textContent,
+      snippet: document.querySelector('.quiz .snippet')?.textContent ?? null,
+      options: [...document.querySelectorAll('.opt')].map((b) => ({
+        text: b.lastElementChild.textContent,
+        key: b.querySelector('.key').textContent,
+        pressed: b.getAttribute('aria-pressed'),
+        mark: b.classList.contains('right') ? 'right' : b.classList.contains('wrong') ? 'wrong' : '',
+        disabled: b.disabled,
+      })),
+      field: field && { disabled: field.disabled, value: field.value },
+      bar: bar.hidden ? 'hidden' : bar.className,
+      check: check ? (check.disabled ? 'disabled' : 'enabled') : 'none',
+      title: fb?.querySelector('.fb-title').textContent ?? null,
+      why: fb?.querySelector('p')?.textContent ?? null,
+      continueFocused: document.activeElement?.textContent === 'Continue',
+      progress: document.getElementById('lvProg').style.width,
+    };
+  });
+}
+
+function option(page, text) {
+  return page.locator('.opt', { hasText: text }).first();
+}
+
+function barButton(page, name) {
+  return page.locator('#checkbar').getByRole('button', { name, exact: true });
+}
+
+async function answerChoice(page, text) {
+  await option(page, text).click();
+  await barButton(page, 'Check').click();
+}
+
+async function answerTyped(page, text) {
+  await page.getByLabel('Your answer').fill(text);
+  await page.getByLabel('Your answer').press('Enter');
+}
+
+function readCard(page) {
+  return page.evaluate(() => ({
+    shown: !document.getElementById('resultModal').hidden,
+    title: document.getElementById('resTitle').textContent,
+    stars: document.getElementById('resStars').getAttribute('aria-label'),
+  }));
+}
+
+test('right, wrong, right, right, right: the missed question returns last and costs a star', async () => {
+  const o = await start();
+  const { page, q } = o;
+  await openQuiz(o, TRAIL);
+
+  let s = await readQuiz(page);
+  assert.equal(s.kicker, 'Test Trail · 1 of 4');
+  assert.equal(s.prompt, 'First?');
+  assert.equal(s.snippet, 'print(1);\nprint(2);');
+  assert.deepEqual(s.options.map((x) => [x.key, x.text, x.pressed]),
+    [['1', 'one', 'false'], ['2', 'two', 'false'], ['3', 'three', 'false']]);
+  assert.equal(s.check, 'disabled', 'nothing chosen yet');
+  await option(page, 'three').click();
+  await option(page, 'one').click(); // the choice may change until Check
+  s = await readQuiz(page);
+  assert.deepEqual(s.options.map((x) => x.pressed), ['true', 'false', 'false']);
+  assert.equal(s.check, 'enabled');
+  await barButton(page, 'Check').click();
+  s = await readQuiz(page);
+  assert.deepEqual(s.options.map((x) => [x.mark, x.disabled]),
+    [['right', true], ['', true], ['', true]], 'a right choice: only it turns green, all locked');
+  assert.equal(s.bar, 'checkbar good');
+  assert.ok(RIGHT_TITLES.includes(s.title), s.title);
+  assert.equal(s.why, 'One comes first.');
+  assert.equal(s.continueFocused, true);
+  assert.equal(s.progress, '25%');
+  assert.ok(await q('LINES.correct.includes($("#coachText").textContent)'), 'the coach cheers the answer');
+  await barButton(page, 'Continue').click();
+
+  s = await readQuiz(page);
+  assert.equal(s.kicker, 'Test Trail · 2 of 4');
+  assert.equal(s.snippet, null, 'no snippet for a question without code');
+  await answerChoice(page, 'yes');
+  s = await readQuiz(page);
+  assert.deepEqual(s.options.map((x) => x.mark), ['wrong', 'right'], 'a wrong choice turns red, the right one green');
+  assert.equal(s.bar, 'checkbar bad');
+  assert.equal(s.title, 'Answer: no');
+  assert.equal(s.why, 'It is no.');
+  assert.equal(s.continueFocused, true);
+  assert.equal(s.progress, '25%', 'a wrong answer does not move the bar');
+  assert.deepEqual(await q('[cur.mistakes, game.energy]'), [1, 4], 'one mistake, one cell spent');
+  assert.ok(await q('LINES.wrong.includes($("#coachText").textContent)'));
+  await barButton(page, 'Continue').click();
+
+  s = await readQuiz(page);
+  assert.deepEqual([s.kicker, s.prompt], ['Test Trail · 2 of 4', 'Third?'], 'the number counts right answers');
+  await answerTyped(page, 'three');
+  s = await readQuiz(page);
+  assert.deepEqual(s.field, { disabled: true, value: 'three' }, 'a judged field is locked');
+  assert.equal(s.bar, 'checkbar good');
+  await barButton(page, 'Continue').click();
+
+  s = await readQuiz(page);
+  assert.deepEqual([s.kicker, s.prompt], ['Test Trail · 3 of 4', 'Fourth?']);
+  await answerChoice(page, 'd');
+  s = await readQuiz(page);
+  assert.equal(s.why, null, 'no explanation paragraph when the question has none');
+  assert.equal(s.progress, '75%');
+  await barButton(page, 'Continue').click();
+
+  s = await readQuiz(page);
+  assert.deepEqual([s.kicker, s.prompt], ['Test Trail · 4 of 4', 'Second?'], 'the missed question comes back last');
+  assert.equal(s.check, 'disabled', 'the returning question starts unanswered');
+  await answerChoice(page, 'no');
+  assert.equal((await readQuiz(page)).progress, '100%');
+  await barButton(page, 'Continue').click();
+
+  assert.equal((await readQuiz(page)).bar, 'hidden', 'the check bar goes when the quiz is done');
+  await page.waitForFunction(() => !document.getElementById('resultModal').hidden);
+  assert.deepEqual(await readCard(page), { shown: true, title: 'Great job!', stars: '2 of 3 stars' });
+  assert.deepEqual(await q('[cur.mistakes, progress.coding.cq1, game.energy]'), [1, 2, 5]);
+  await finish(o);
+});
+
+test('the only question left comes straight back after each miss', async () => {
+  const o = await start();
+  const { page, q } = o;
+  await openQuiz(o, { title: 'Pair', qs: TRAIL.qs.slice(0, 2) });
+  await answerChoice(page, 'one');
+  await barButton(page, 'Continue').click();
+  for (let miss = 1; miss <= 3; miss++) {
+    const s = await readQuiz(page);
+    assert.deepEqual([s.kicker, s.prompt], ['Pair · 2 of 2', 'Second?'], `after ${miss - 1} misses`);
+    await answerChoice(page, 'yes');
+    await barButton(page, 'Continue').click();
+  }
+  const s = await readQuiz(page);
+  assert.deepEqual([s.kicker, s.prompt], ['Pair · 2 of 2', 'Second?']);
+  await answerChoice(page, 'no');
+  await barButton(page, 'Continue').click();
+  await page.waitForFunction(() => !document.getElementById('resultModal').hidden);
+  assert.deepEqual(await readCard(page), { shown: true, title: 'Level cleared!', stars: '1 of 3 stars' });
+  assert.equal(await q('cur.mistakes'), 3);
+  await finish(o);
+});
+
+test('typed answers forgive case, outer spaces and one quote at each end, nothing more', async () => {
+  const cases = [
+    ['Bolt', 'good'], ['bolt', 'good'], ['BOLT', 'good'], ['  bolt  ', 'good'],
+    ['"bolt"', 'good'], ["'Bolt'", 'good'], [`"bolt'`, 'good'], ["'bolt", 'good'], ['bolt"', 'good'],
+    ['" bolt"', 'bad'], ['"bolt "', 'bad'], ['bolt.', 'bad'], ['""bolt""', 'bad'], ['bo lt', 'bad'],
+  ];
+  const o = await start();
+  const { page, q } = o;
+  for (const [typed, verdict] of cases) {
+    await q('game.energy = 5');
+    await openQuiz(o, { title: 'Names', qs: [{ q: 'Name?', code: null, type: 'input', answers: ['Bolt', 'Volt'] }] });
+    await answerTyped(page, typed);
+    const s = await readQuiz(page);
+    assert.equal(s.bar, 'checkbar ' + verdict, JSON.stringify(typed));
+    if (verdict === 'bad') assert.equal(s.title, 'Answer: Bolt', 'the first accepted answer is shown as written');
+  }
+  await q('game.energy = 5');
+  await openQuiz(o, { title: 'Names', qs: [{ q: 'Name?', code: null, type: 'input', answers: ['Bolt', 'Volt'] }] });
+  await answerTyped(page, "'volt'");
+  assert.equal((await readQuiz(page)).bar, 'checkbar good', 'any accepted answer counts');
+  await openQuiz(o, { title: 'Sum', qs: [{ q: 'Sum?', code: null, type: 'input', answers: ['9'] }] });
+  await answerTyped(page, '9.0');
+  assert.equal((await readQuiz(page)).bar, 'checkbar bad', 'numbers are compared as text');
+  await finish(o);
+});
+
+test('a blank typed answer keeps Check disabled and Enter does nothing', async () => {
+  const o = await start();
+  const { page, q } = o;
+  await openQuiz(o, { title: 'Typed', qs: [TRAIL.qs[2]] });
+  await page.waitForFunction(() => document.activeElement?.id === 'qa-1');
+  const field = page.getByLabel('Your answer');
+  assert.equal(await field.getAttribute('placeholder'), 'Type your answer');
+  for (const text of ['', '   ', '\t ']) {
+    await field.fill(text);
+    await field.press('Enter');
+    const s = await readQuiz(page);
+    assert.equal(s.check, 'disabled', JSON.stringify(text));
+    assert.equal(s.bar, 'checkbar', JSON.stringify(text) + ' is not judged');
+    assert.equal(s.field.disabled, false);
+  }
+  await field.fill('x');
+  assert.equal((await readQuiz(page)).check, 'enabled');
+  await field.fill(' ');
+  assert.equal((await readQuiz(page)).check, 'disabled', 'clearing the text disables Check again');
+  assert.equal(await q('cur.mistakes'), 0);
+  await finish(o);
+});
+
+test('with an empty energy meter Check judges nothing until a cell returns', async () => {
+  const o = await start();
+  const { page, q } = o;
+  await freezeClock(page);
+  await q('game.energy = 0; game.eTs = Date.now(); renderHud()');
+  await openQuiz(o, TRAIL);
+  await option(page, 'two').click();
+  await barButton(page, 'Check').click();
+  let s = await readQuiz(page);
+  assert.deepEqual(s.options.map((x) => [x.pressed, x.mark, x.disabled]),
+    [['false', '', false], ['true', '', false], ['false', '', false]], 'no option marked or locked');
+  assert.equal(s.check, 'enabled');
+  assert.equal(s.bar, 'checkbar');
+  assert.equal(s.kicker, 'Test Trail · 1 of 4');
+  assert.equal(await page.locator('#toast').textContent(), '🔋 Out of energy. Next cell in 10:00');
+  assert.deepEqual(await q('[cur.mistakes, game.energy, cur.prog]'), [0, 0, 0]);
+  assert.equal(await q('$("#coachText").textContent'), await q('LINES.nohearts[0]'));
+
+  await page.clock.runFor(61000);
+  await barButton(page, 'Check').click();
+  assert.equal(await page.locator('#toast').textContent(), '🔋 Out of energy. Next cell in 8:59');
+  await page.clock.runFor(9 * 60000);
+  await barButton(page, 'Check').click();
+  s = await readQuiz(page);
+  assert.equal(s.bar, 'checkbar bad', 'judged once a cell is back');
+  assert.deepEqual(await q('[cur.mistakes, game.energy]'), [1, 0]);
+  await finish(o);
+});
+
+test('kickers: a boss begins with the warning sign, a quiz with its title', async () => {
+  const o = await start();
+  const { page, q } = o;
+  const cases = [
+    [1, 'Output Detective · 1 of 4'],
+    [12, '⚠ Boss: Code Core · 1 of 6'],
+  ];
+  for (const [index, kicker] of cases) {
+    await q(`openLevel(${index})`);
+    assert.equal((await readQuiz(page)).kicker, kicker);
+  }
+  await finish(o);
+});
+
+test('leaving a quiz forgets it: reopening starts at the first question with no mistakes', async () => {
+  const o = await start();
+  const { page, q } = o;
+  await openQuiz(o, TRAIL);
+  await answerChoice(page, 'two');
+  await page.getByRole('button', { name: 'Back to map' }).click();
+  await page.getByRole('button', { name: /^Level 1:/ }).waitFor();
+  await q('openLevel(1)');
+  const s = await readQuiz(page);
+  assert.deepEqual([s.kicker, s.prompt, s.check, s.bar], ['Test Trail · 1 of 4', 'First?', 'disabled', 'checkbar']);
+  assert.deepEqual(await q('[cur.mistakes, cur.prog, game.energy]'), [0, 0, 4]);
+  await finish(o);
+});
+
+test('a whole quiz can be played with Tab, Enter and Space alone', async () => {
+  const o = await start({ storage: { 'quillora:stars': JSON.stringify({ coding: { c1: 1 } }) } });
+  const { page, q } = o;
+  await page.getByRole('button', { name: /^Level 2:/ }).focus();
+  await page.keyboard.press('Enter');
+  const qs = await q('QUIZ.cq1.qs');
+  const focused = () => page.evaluate(() => {
+    const el = document.activeElement;
+    return el.classList.contains('opt') ? 'option ' + el.lastElementChild.textContent
+      : el.classList.contains('answer-input') ? 'field' : el.textContent;
+  });
+  for (const [n, qn] of qs.entries()) {
+    if (qn.type === 'input') {
+      await page.waitForFunction(() => document.activeElement?.classList.contains('answer-input'));
+      await page.keyboard.type(qn.answers[0]);
+      await page.keyboard.press('Enter');
+    } else {
+      for (let k = 0; k <= qn.a; k++) await page.keyboard.press('Tab');
+      assert.equal(await focused(), 'option ' + qn.opts[qn.a], `question ${n + 1}: Tab reaches the answer`);
+      await page.keyboard.press('Space');
+      for (let k = qn.a; k < qn.opts.length; k++) await page.keyboard.press('Tab');
+      assert.equal(await focused(), 'Check', `question ${n + 1}: Tab goes on to Check`);
+      await page.keyboard.press(n % 2 ? 'Enter' : 'Space');
+    }
+    assert.equal((await readQuiz(page)).bar, 'checkbar good', `question ${n + 1} judged right`);
+    assert.equal(await focused(), 'Continue');
+    await page.keyboard.press(n % 2 ? 'Space' : 'Enter');
+  }
+  await page.waitForFunction(() => document.activeElement?.id === 'resNext');
+  assert.deepEqual(await readCard(page), { shown: true, title: 'Perfect!', stars: '3 of 3 stars' });
+  await page.keyboard.press('Enter');
+  assert.equal(await q('cur.lv.id'), 'c2', 'the card moves on to the next level');
+  await finish(o);
+});
+
+test('the coding world played from the map: every quiz right, every lab skipped', async () => {
+  const o = await start();
+  const { page, q } = o;
+  const levels = await q('LEVELS.coding.map((lv) => ({ id: lv.id, kind: lv.kind, quiz: lv.quiz || null }))');
+  await page.getByRole('button', { name: /^Level 1:/ }).click();
+  for (const [i, lv] of levels.entries()) {
+    assert.equal(await q('cur.i'), i, `level ${i + 1} is open`);
+    if (lv.kind === 'lab') {
+      await page.getByRole('button', { name: 'Skip and finish with 1 ★' }).click();
+    } else {
+      for (const [n, qn] of lv.quiz.qs.entries()) {
+        const s = await readQuiz(page);
+        const warn = lv.kind === 'boss' ? '⚠ ' : '';
+        assert.equal(s.kicker, `${warn}${lv.quiz.title} · ${n + 1} of ${lv.quiz.qs.length}`);
+        if (qn.type === 'input') await answerTyped(page, qn.answers[0]);
+        else await answerChoice(page, qn.opts[qn.a]);
+        assert.equal((await readQuiz(page)).bar, 'checkbar good', `${lv.id} question ${n + 1}`);
+        await barButton(page, 'Continue').click();
+      }
+    }
+    await page.locator('#resultModal').waitFor({ state: 'visible' });
+    const card = await readCard(page);
+    assert.equal(card.stars, lv.kind === 'lab' ? '1 of 3 stars' : '3 of 3 stars', lv.id);
+    const last = i === levels.length - 1;
+    await page.getByRole('button', { name: last ? 'World complete! 🏆' : 'Next level ▶' }).click();
+  }
+  await page.locator('#levelView').waitFor({ state: 'hidden' });
+  assert.equal(await page.locator('#worldStats').textContent(), '13/13 · ★27/39');
+  assert.equal(await page.locator('#gXp').textContent(), '290', '6 × 15 + 6 × 25 + 50 for the boss');
+  await finish(o);
+});
+
+// Accessibility of the quiz overlay. Colour contrast is left out: the colours are the
+// theme's own (the findings are listed with the project notes).
+test('axe finds nothing in a quiz question, a typed question or a verdict', async () => {
+  const o = await start();
+  const { page } = o;
+  await openQuiz(o, TRAIL);
+  await page.addScriptTag({ path: AXE });
+  const audit = async (what) => {
+    const result = await page.evaluate(() => axe.run('#levelView', { rules: { 'color-contrast': { enabled: false } } }));
+    assert.deepEqual(result.violations.map((v) => [v.id, v.nodes.map((n) => n.target.join(' '))]), [], what);
+  };
+  await audit('a choice question');
+  await option(page, 'two').click();
+  await audit('a chosen option');
+  await barButton(page, 'Check').click();
+  await audit('a wrong verdict');
+  await barButton(page, 'Continue').click();
+  await answerChoice(page, 'no');
+  await audit('a right verdict');
+  await barButton(page, 'Continue').click();
+  await audit('a typed question');
+  await finish(o);
+});
