@@ -142,7 +142,7 @@ function showResult(stars, xp, r) {
   const row = $('#resStars');
   [...row.children].forEach((star, k) => { star.className = k < stars ? 'on' : ''; });
   row.setAttribute('aria-label', stars + ' of 3 stars');
-  $('#resXp').replaceChildren('+' + xp + ' XP · +1 energy', resultNote(r));
+  $('#resXp').replaceChildren(...['+' + xp + ' XP · +1 energy', resultNote(r)].filter(Boolean));
   const hasNext = !!(cur && LEVELS[cur.t][cur.i + 1]);
   $('#resNext').textContent = hasNext ? 'Next level ▶' : 'World complete! 🏆';
   $('#levelView').inert = true;
