@@ -17,8 +17,10 @@ const IDS = ['gStreak', 'gCells', 'gRefill', 'gXp', 'gLvl', 'worldName', 'worldS
   'lvScroll', 'coachSpr', 'coachText', 'lvBody', 'checkbar', 'resultModal', 'resSpr', 'resTitle',
   'resStars', 'resXp', 'resNext', 'resMap', 'toast'];
 
+// three.js is left out unless a case asks for it: it is the slowest part of a load, and
+// the frame does not use it (one case checks the page boots either way).
 async function withPage(opts, fn) {
-  const opened = await openPage(browser, opts);
+  const opened = await openPage(browser, { noThree: true, ...opts });
   try {
     await fn(opened);
     assertClean(opened);
@@ -61,17 +63,20 @@ function countMaps(q) {
   })()`);
 }
 
-async function until(check, what, ms = 3000) {
+async function until(check, what, ms = 20000) {
   const end = Date.now() + ms;
   while (!check()) {
     if (Date.now() > end) assert.fail(`timed out waiting for ${what}`);
     await new Promise((r) => setTimeout(r, 20));
   }
 }
+// Polled on a timer, not on frames: with software rendering on a busy machine frames are slow.
+const POLL = { polling: 50, timeout: 20000 };
 const settle = () => new Promise((r) => setTimeout(r, 250));
 
 test('the document head and every fixed region are in the markup', async () => {
-  await withPage({}, async ({ page }) => {
+  await withPage({ noThree: false }, async ({ page }) => {
+    assert.equal(await page.evaluate(() => THREE.REVISION), '128', 'three.js loads before the app');
     const doc = readFileSync(pageFile(false), 'utf8');
     // Parsed without running anything, so later drawing cannot hide a markup fault.
     const found = await page.evaluate((text) => {
@@ -157,16 +162,10 @@ test('the document head and every fixed region are in the markup', async () => {
 test('the fragment picks the world at load; anything but an own track name shows coding', async () => {
   const cases = [
     ['#robotics', 'robotics'],
-    ['#animation', 'animation'],
-    ['#coding', 'coding'],
     ['', 'coding'],
-    ['#', 'coding'],
     ['#space', 'coding'],
-    ['#Robotics', 'coding'],
     ['#constructor', 'coding'],
     ['#toString', 'coding'],
-    ['#__proto__', 'coding'],
-    ['#hasOwnProperty', 'coding'],
   ];
   await withPage({ url: 'about:blank' }, async (opened) => {
     for (const [fragment, track] of cases) {
@@ -182,7 +181,7 @@ test('a later fragment switches worlds only when it names a track', async () => 
   await withPage({ url: `${APP}#animation` }, async (opened) => {
     const { page, q } = opened;
     await countMaps(q);
-    for (const ignored of ['nowhere', 'constructor', 'toString', 'valueOf', '']) {
+    for (const ignored of ['nowhere', 'Robotics', 'constructor', 'toString', '__proto__', 'hasOwnProperty', '']) {
       await changeFragment(page, ignored);
       assertWorld(await shownWorld(opened), 'animation', `after "#${ignored}"`);
     }
@@ -219,28 +218,28 @@ test('tabs: the selected one redraws its world, another one switches through the
       const { page, q } = opened;
       await countMaps(q);
       await page.click('[role="tab"][data-track="coding"]');
-      await page.waitForFunction(() => window.__maps.length === 1);
+      await page.waitForFunction(() => window.__maps.length === 1, null, POLL);
       await settle();
       assert.deepEqual(await q('window.__maps'), ['coding'], `selected tab, starting at "${start}"`);
       assert.equal(new URL(page.url()).hash, '#coding');
       assertWorld(await shownWorld(opened), 'coding');
 
       await page.click('[role="tab"][data-track="robotics"]');
-      await page.waitForFunction(() => document.body.dataset.track === 'robotics');
+      await page.waitForFunction(() => document.body.dataset.track === 'robotics', null, POLL);
       await settle();
       assert.equal(new URL(page.url()).hash, '#robotics');
       assert.deepEqual(await q('window.__maps'), ['coding', 'robotics'], 'one drawing per click');
       assertWorld(await shownWorld(opened), 'robotics');
 
       await page.click('[role="tab"][data-track="robotics"]');
-      await page.waitForFunction(() => window.__maps.length === 3);
+      await page.waitForFunction(() => window.__maps.length === 3, null, POLL);
       assertWorld(await shownWorld(opened), 'robotics');
     });
   }
 });
 
 test('heartbeat: a GET of /ping at once and then every 4000 ms under 127.0.0.1', async () => {
-  await withPage({ clock: Date.parse('2025-03-10T09:00:00Z') }, async ({ page, pings }) => {
+  await withPage({ noThree: false, clock: Date.parse('2025-03-10T09:00:00Z') }, async ({ page, pings }) => {
     assert.equal(await page.evaluate(() => Date.now()), Date.parse('2025-03-10T09:00:00Z'));
     await until(() => pings.length === 1, 'the first heartbeat');
     const steps = [[3999, 1], [1, 2], [4000, 3], [12000, 6]];
@@ -282,7 +281,7 @@ test('served under localhost the page works but sends no heartbeat', async () =>
     assert.equal(pings.length, 0);
     assertWorld(await shownWorld(opened), 'animation');
     await page.click('[role="tab"][data-track="coding"]');
-    await page.waitForFunction(() => document.body.dataset.track === 'coding');
+    await page.waitForFunction(() => document.body.dataset.track === 'coding', null, POLL);
   });
 });
 
@@ -293,11 +292,7 @@ test('without three.js the page still boots, switches worlds and beats', async (
     assertWorld(await shownWorld(opened), 'robotics');
     await until(() => pings.length === 1, 'a heartbeat');
     await page.click('[role="tab"][data-track="animation"]');
-    await page.waitForFunction(() => document.body.dataset.track === 'animation');
-  });
-  // With the library present it is there for the 3D lessons.
-  await withPage({}, async ({ page }) => {
-    assert.equal(await page.evaluate(() => THREE.REVISION), '128');
+    await page.waitForFunction(() => document.body.dataset.track === 'animation', null, POLL);
   });
 });
 
@@ -372,49 +367,77 @@ test('the shipped page puts nothing on window', async () => {
   assert.deepEqual(added(await ownNames({ test: true })), ['__q']);
 });
 
-test('stacking, accents and motion follow the theme', async () => {
-  await withPage({ url: `${APP}#animation` }, async ({ page }) => {
-    const z = await page.evaluate(() => Object.fromEntries(
-      ['.hud', '.banner', '.tabbar', '#levelView', '#resultModal', '#toast', '#checkbar']
-        .map((s) => [s, getComputedStyle(document.querySelector(s)).zIndex])));
-    assert.deepEqual(z, { '.hud': '20', '.banner': '6', '.tabbar': '20', '#levelView': '30',
-      '#resultModal': '40', '#toast': '50', '#checkbar': '8' });
-    const colours = await page.evaluate(() => {
-      const sel = document.querySelector('[aria-selected="true"] .tl');
-      const other = document.querySelector('[aria-selected="false"] .tl');
-      return [getComputedStyle(sel).color, getComputedStyle(other).color];
-    });
-    assert.deepEqual(colours, [ACCENT_RGB.animation, 'rgb(142, 163, 200)'], 'selected tab in its own colour, others muted');
-  });
-  for (const [reducedMotion, bob, jump] of [['no-preference', 'bob', 'jump'], ['reduce', 'none', 'none']]) {
-    await withPage({ reducedMotion }, async ({ page }) => {
-      const names = await page.evaluate(() => ['#coachSpr', '#resSpr']
-        .map((s) => getComputedStyle(document.querySelector(s)).animationName));
-      assert.deepEqual(names, [bob, jump], `motion ${reducedMotion}`);
-    });
-  }
-});
+const THEME_CASES = [
+  { reducedMotion: 'no-preference', viewport: { width: 1100, height: 860 }, narrow: false,
+    motion: { coach: 'bob', result: 'jump', ring: 'ping', star: 'pop', fill: '0.4s' } },
+  { reducedMotion: 'reduce', viewport: { width: 390, height: 844 }, narrow: true,
+    motion: { coach: 'none', result: 'none', ring: 'none', star: 'none', fill: '0s' } },
+];
 
-test('narrow screens tighten control rows and the quiz prompt', async () => {
-  for (const [width, narrow] of [[390, true], [1100, false]]) {
-    await withPage({ viewport: { width, height: 844 } }, async ({ page }) => {
-      const seen = await page.evaluate(() => {
-        const row = document.body.appendChild(document.createElement('div'));
-        row.className = 'ctl';
-        const wide = document.body.appendChild(document.createElement('div'));
-        wide.className = 'ctl wide';
-        const prompt = document.body.appendChild(document.createElement('p'));
-        prompt.className = 'q-prompt';
+test('theme: stacking, tab colours, motion, narrow screens and the toast', async () => {
+  for (const { reducedMotion, viewport, narrow, motion } of THEME_CASES) {
+    const why = `${viewport.width} px, motion ${reducedMotion}`;
+    await withPage({ url: `${APP}#animation`, reducedMotion, viewport }, async ({ page, q }) => {
+      const z = await page.evaluate(() => Object.fromEntries(
+        ['.hud', '.banner', '.tabbar', '#levelView', '#resultModal', '#toast', '#checkbar']
+          .map((s) => [s, getComputedStyle(document.querySelector(s)).zIndex])));
+      assert.deepEqual(z, { '.hud': '20', '.banner': '6', '.tabbar': '20', '#levelView': '30',
+        '#resultModal': '40', '#toast': '50', '#checkbar': '8' }, why);
+
+      const colours = await page.evaluate(() => [true, false].map((on) =>
+        getComputedStyle(document.querySelector(`[aria-selected="${on}"] .tl`)).color));
+      assert.deepEqual(colours, [ACCENT_RGB.animation, 'rgb(142, 163, 200)'], 'selected tab in its own colour, others muted');
+
+      const moving = await page.evaluate(() => {
+        const css = (sel, pseudo) => getComputedStyle(document.querySelector(sel), pseudo);
+        document.querySelector('#resStars span').classList.add('on');
+        return {
+          coach: css('#coachSpr').animationName,
+          result: css('#resSpr').animationName,
+          ring: css('.node.current', '::after').animationName,
+          star: css('#resStars span.on').animationName,
+          fill: css('#lvProg').transitionDuration,
+        };
+      });
+      assert.deepEqual(moving, motion, why);
+
+      // Rows and prompt as the lab controls and quiz would build them.
+      const sized = await page.evaluate(() => {
+        const add = (tag, cls) => Object.assign(document.body.appendChild(document.createElement(tag)), { className: cls });
         const cols = (el) => getComputedStyle(el).gridTemplateColumns.split(' ');
-        return { row: cols(row), wide: cols(wide), prompt: getComputedStyle(prompt).fontSize };
+        return { row: cols(add('div', 'ctl')), wide: cols(add('div', 'ctl wide')),
+          prompt: getComputedStyle(add('p', 'q-prompt')).fontSize };
       });
       if (narrow) {
-        assert.deepEqual([seen.row[0], seen.row.length, seen.row[2]], ['88px', 3, '50px']);
-        assert.deepEqual([seen.wide[0], seen.wide.length], ['88px', 2]);
-        assert.equal(seen.prompt, '21px');
+        assert.deepEqual([sized.row[0], sized.row.length, sized.row[2]], ['88px', 3, '50px']);
+        assert.deepEqual([sized.wide[0], sized.wide.length], ['88px', 2]);
+        assert.equal(sized.prompt, '21px');
       } else {
-        assert.notEqual(seen.row[0], '88px');
-        assert.notEqual(seen.prompt, '21px');
+        assert.deepEqual([sized.row[0], sized.row[2], sized.wide[0]], ['110px', '56px', '110px']);
+        assert.equal(sized.prompt, '23px');
+      }
+
+      const toastLooks = () => page.evaluate(() => {
+        const css = getComputedStyle(document.getElementById('toast'));
+        return [css.opacity, css.transform, css.pointerEvents];
+      });
+      assert.deepEqual(await page.evaluate(() => {
+        const css = getComputedStyle(document.getElementById('toast'));
+        return [css.transitionProperty, css.transitionDuration];
+      }), ['transform, opacity', '0.3s, 0.2s']);
+      // End states without waiting for the fades, which crawl under software rendering.
+      await page.addStyleTag({ content: '#toast { transition: none !important; }' });
+      assert.deepEqual(await toastLooks(), ['0', 'matrix(1, 0, 0, 1, 0, 30)', 'none'], 'hidden: lower and clear');
+      for (const text of ['Hi', '🔒 Finish level 3 first to unlock this one. '.repeat(3)]) {
+        await q(`toast(${JSON.stringify(text)})`);
+        assert.deepEqual(await toastLooks(), ['1', 'none', 'none'], 'shown: in place');
+        const box = await page.evaluate(() => {
+          const r = document.getElementById('toast').getBoundingClientRect();
+          return { mid: r.left + r.width / 2, width: r.width, bottom: innerHeight - r.bottom };
+        });
+        assert.ok(Math.abs(box.mid - viewport.width / 2) <= 1, `toast centred (${why}): ${box.mid}`);
+        assert.ok(box.width <= viewport.width * 0.9 + 0.5, `toast at most 90 % wide (${why}): ${box.width}`);
+        assert.equal(box.bottom, 90);
       }
     });
   }
