@@ -58,6 +58,16 @@ DWORD attributesOf(const std::wstring& path) {
   return data.dwFileAttributes;
 }
 
+// The attributes above are a link's own; opening it without access reaches its target.
+bool targetExists(const std::wstring& path) {
+  const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  HANDLE target = CreateFileW(path.c_str(), 0, share, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (target == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(target);
+  return true;
+}
+
 bool isFile(const std::wstring& path) {
   DWORD attributes = attributesOf(path);
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
@@ -158,8 +168,8 @@ bool startProcess(const std::wstring& program, const std::vector<std::string>& a
   std::wstring line = commandLine(program, args);
   PROCESS_INFORMATION process{};
   BOOL started = CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE,
-                                EXTENDED_STARTUPINFO_PRESENT | CREATE_UNICODE_ENVIRONMENT,
-                                nullptr, nullptr, &info.StartupInfo, &process);
+                                EXTENDED_STARTUPINFO_PRESENT, nullptr, nullptr,
+                                &info.StartupInfo, &process);
   if (!started) return false;
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
@@ -195,7 +205,11 @@ class Win32Ops : public SystemOps {
   std::string env(const std::string& name) override { return narrow(readEnv(widen(name).c_str())); }
 
   bool exists(const std::string& path) override {
-    return attributesOf(widen(path)) != INVALID_FILE_ATTRIBUTES;
+    std::wstring wide = widen(path);
+    DWORD attributes = attributesOf(wide);
+    if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+    if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return true;
+    return targetExists(wide);
   }
 
   bool start(const std::string& program, const std::vector<std::string>& args,
@@ -205,7 +219,8 @@ class Win32Ops : public SystemOps {
 
   std::string findOnPath(const std::string& name) override {
     std::wstring pathExt = readEnv(L"PATHEXT");
-    std::vector<std::wstring> extensions = splitList(pathExt.empty() ? L".COM;.EXE;.BAT;.CMD" : pathExt);
+    if (pathExt.empty()) pathExt = L".COM;.EXE;.BAT;.CMD";
+    std::vector<std::wstring> extensions = splitList(pathExt);
     std::wstring base = widen(name);
     for (std::wstring dir : splitList(readEnv(L"PATH"))) {
       if (!isFullyQualified(dir)) continue;

@@ -64,10 +64,11 @@ describe('choosing the browser', { skip: SKIP }, () => {
   after(() => holder?.close());
 
   // Runs quillora.exe with the fake rundll32 first on PATH; returns its exit status.
-  async function runLauncher({ unset = [] } = {}) {
+  async function runLauncher({ unset = [], env = {} } = {}) {
     const options = ['--set', `PATH=${FAKE_BIN};C:\\windows\\system32;C:\\windows`, '--cwd', WORK];
     for (const name of unset) options.push('--unset', name);
-    const { code } = await wine.run(helperPath('win_probe'), [...options, 'run', winPath(exePath())]);
+    const probe = helperPath('win_probe');
+    const { code } = await wine.run(probe, [...options, 'run', winPath(exePath())], env);
     return code;
   }
 
@@ -85,7 +86,8 @@ describe('choosing the browser', { skip: SKIP }, () => {
 
   const CASES = [
     {
-      name: 'Edge under both Program Files folders and Chrome everywhere: the Edge under ProgramFiles(x86)',
+      name: 'Edge under both Program Files folders and Chrome everywhere: '
+        + 'the Edge under ProgramFiles(x86)',
       files: () => [EDGE_86, EDGE, CHROME, CHROME_86, userChrome],
       started: () => EDGE_86,
     },
@@ -139,14 +141,15 @@ describe('choosing the browser', { skip: SKIP }, () => {
     });
   }
 
-  test('the browser gets its path quoted, the launcher\'s environment and null standard streams', async () => {
+  test('the browser gets its path quoted, the environment and null streams', async () => {
     log.clear();
     plant([EDGE_86]);
     try {
-      assert.equal(await runLauncher(), 0);
+      assert.equal(await runLauncher({ env: { QUILLORA_FAKE_MARK: 'from the launcher' } }), 0);
       const [start] = await log.awaitStarts(1);
       assert.equal(start.line, `"${EDGE_86}" ${APP_ARGS.join(' ')}`);
       assert.deepEqual(start.streams, NUL_STREAMS);
+      assert.equal(start.mark, 'from the launcher');
     } finally {
       unplant();
     }

@@ -19,7 +19,8 @@ const RT_ICON = 3;
 const RT_GROUP_ICON = 14;
 const ENGLISH_US = 1033;
 
-const objdump = () => (hasCommand('x86_64-w64-mingw32-objdump') ? 'x86_64-w64-mingw32-objdump' : 'objdump');
+const MINGW_OBJDUMP = 'x86_64-w64-mingw32-objdump';
+const objdump = () => (hasCommand(MINGW_OBJDUMP) ? MINGW_OBJDUMP : 'objdump');
 const committedIco = () => readFileSync(join(sourceDir(), 'launcher', 'quillora.ico'));
 
 describe('quillora.exe', { skip: SKIP }, () => {
@@ -57,7 +58,7 @@ describe('quillora.exe', { skip: SKIP }, () => {
     assert.deepEqual(resources.filter((r) => r.type !== RT_ICON && r.type !== RT_GROUP_ICON), []);
   });
 
-  test('its icon holds 16 to 128 px as 32-bit bitmaps and 256 px as PNG, the committed images', () => {
+  test('its icon holds 16 to 128 px as 32-bit bitmaps and 256 px as PNG, as committed', () => {
     const file = join(tmp, 'group.ico');
     run('wrestool', ['-x', `--type=${RT_GROUP_ICON}`, '--name=1', '-o', file, exePath()]);
     const images = readIco(readFileSync(file));
@@ -94,7 +95,8 @@ describe('the app icon', () => {
       }
     }
     const total = 128 * 128;
-    t.diagnostic(`blue ${(100 * blue / total).toFixed(0)}%, orange ${(100 * orange / total).toFixed(0)}%`);
+    const percent = (n) => `${(100 * n / total).toFixed(0)}%`;
+    t.diagnostic(`blue ${percent(blue)}, orange ${percent(orange)}`);
     assert.ok(blue / total > 0.35, `blue tile: ${(100 * blue / total).toFixed(0)}%`);
     assert.ok(orange / total > 0.05, `orange robot: ${(100 * orange / total).toFixed(0)}%`);
   });
@@ -106,7 +108,7 @@ describe('the app icon', () => {
       const fresh = join(tmp, 'fresh.ico');
       run(join(sourceDir(), 'tools', 'icon', 'make-icon'), [fresh]);
       assert.ok(readFileSync(fresh).equals(committedIco()),
-        'launcher/quillora.ico is out of date with page/script/30-mascot.js: run tools/icon/make-icon');
+        'launcher/quillora.ico is older than page/script/30-mascot.js: run tools/icon/make-icon');
     } finally {
       rmSync(tmp, { recursive: true, force: true });
     }

@@ -22,10 +22,13 @@ const BROWSER_HOLD_MS = 150000;
 
 function request(method, path) {
   return new Promise((resolve, reject) => {
-    const req = http.request({ host: '127.0.0.1', port: PORT, method, path, agent: false }, (res) => {
+    const options = { host: '127.0.0.1', port: PORT, method, path, agent: false };
+    const req = http.request(options, (res) => {
       const chunks = [];
       res.on('data', (c) => chunks.push(c));
-      res.on('end', () => resolve({ status: res.statusCode, headers: res.headers, body: Buffer.concat(chunks) }));
+      res.on('end', () => resolve({
+        status: res.statusCode, headers: res.headers, body: Buffer.concat(chunks),
+      }));
     });
     req.on('error', reject);
     req.end();
@@ -73,7 +76,8 @@ describe('quillora.exe serving under wine', { skip: SKIP }, () => {
   test('starts serving and opens Edge in app mode onto its address', async (t) => {
     first = wine.start(exePath(), [], HOLD);
     const answeredAt = await awaitPing(60000);
-    t.diagnostic(`from starting wine to answering /ping: ${((answeredAt - first.startedAt) / 1000).toFixed(2)} s`);
+    const seconds = (answeredAt - first.startedAt) / 1000;
+    t.diagnostic(`from starting wine to answering /ping: ${seconds.toFixed(2)} s`);
     const starts = await log.awaitStarts(1);
     assert.equal(starts.length, 1);
     assert.equal(starts[0].exe, EDGE);
@@ -109,10 +113,15 @@ describe('quillora.exe serving under wine', { skip: SKIP }, () => {
     }
   });
 
-  test('a second start ends at once with status 0 and opens one more window onto the first', async () => {
+  test('a second start ends at once with status 0, opening one more window', async (t) => {
     log.clear();
-    const second = await wine.run(exePath(), [], HOLD);
-    assert.equal(second.code, 0);
+    const second = wine.start(exePath(), [], HOLD);
+    const { code, at } = await second.exited;
+    const seconds = (at - second.startedAt) / 1000;
+    t.diagnostic(`the second start ended after ${seconds.toFixed(2)} s`);
+    assert.equal(code, 0);
+    // Far below the 80 s a second server would live without heartbeats.
+    assert.ok(seconds < 30, `ended after ${seconds.toFixed(1)} s`);
     const starts = await log.awaitStarts(1);
     assert.equal(starts.length, 1, 'one more window, nothing else');
     assert.equal(starts[0].exe, EDGE);
@@ -122,7 +131,8 @@ describe('quillora.exe serving under wine', { skip: SKIP }, () => {
     assert.ok(first.proc.exitCode === null, 'the first instance is still running');
   });
 
-  test('ends by itself 20 to 26 s after the last heartbeat, with status 0, and its browser does not keep the port', async () => {
+  test('ends by itself 20 to 26 s after the last heartbeat with status 0, '
+    + 'and its browser does not keep the port', async () => {
     await request('GET', '/ping');
     const lastPing = performance.now();
     const { code, at } = await first.exited;

@@ -167,7 +167,9 @@ int main() {
   std::wstring command = argv[i];
   auto arg = [&](int k) { return i + k < argc ? std::wstring(argv[i + k]) : std::wstring(); };
   if (command == L"sockopt") return sockopt();
-  if (command == L"find") return say("{\"found\":" + quoted(systemOps().findOnPath(utf8(arg(1)))) + "}");
+  if (command == L"find") {
+    return say("{\"found\":" + quoted(systemOps().findOnPath(utf8(arg(1)))) + "}");
+  }
   if (command == L"candidates") {
     Launch handler = urlHandler(systemOps(), kAppAddress);
     return say("{\"browsers\":" + list(browserCandidates(systemOps())) + ",\"handler\":" +

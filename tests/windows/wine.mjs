@@ -42,7 +42,8 @@ export class Wine {
 
   // Makes the prefix (tens of seconds on a busy machine).
   init() {
-    const r = spawnSync('wine', ['wineboot', '--init'], { env: this.env, encoding: 'utf8', timeout: 240000 });
+    const r = spawnSync('wine', ['wineboot', '--init'],
+      { env: this.env, encoding: 'utf8', timeout: 240000 });
     assert.equal(r.status, 0, `wineboot failed: ${r.error || ''}${r.stderr}`);
     spawnSync('wineserver', ['-w'], { env: this.env, timeout: 60000 });
     return this;
