@@ -281,7 +281,7 @@ test('leaving within 700 ms shows no card, over the map or over the next level, 
   await finish(o);
 });
 
-test('Escape leaves the level from the result card and from a text field', async () => {
+test('Escape and "Back to map" leave the level, from the result card and from a text field', async () => {
   const o = await start();
   const { page } = o;
   const inLevel = () => page.evaluate(() => document.body.classList.contains('in-level'));
@@ -302,12 +302,7 @@ test('Escape leaves the level from the result card and from a text field', async
   assert.equal(await inLevel(), false);
   assert.equal(await o.q('cur'), null);
   assert.equal(await node(page, 2).isVisible(), true, 'the map is back');
-  await finish(o);
-});
 
-test('"Back to map" on the card closes card and level', async () => {
-  const o = await start();
-  const { page } = o;
   await openFromMap(o, 1);
   await press(page, 'Pass');
   await page.clock.runFor(700);
@@ -337,11 +332,7 @@ test('the next level starts fresh and stops what the previous level left running
     { i: 1, id: 'cq1', mistakes: 0, done: false, prog: 0 });
   assert.equal(await page.locator('#lvProg').evaluate((el) => el.style.width), '0%');
   assert.match(await page.locator('#lvBody .kicker').first().textContent(), /1 of \d+$/);
-  await finish(o);
-});
 
-test('the clean-up registry runs each function on its own, once', async () => {
-  const o = await start();
   const ran = await o.q(`(() => {
     const ran = [];
     onCleanup(() => ran.push('a'));
@@ -351,6 +342,6 @@ test('the clean-up registry runs each function on its own, once', async () => {
     runCleanup();
     return ran;
   })()`);
-  assert.deepEqual(ran, ['a', 'c']);
+  assert.deepEqual(ran, ['a', 'c'], 'each clean-up runs once, in order, past one that throws');
   await finish(o);
 });
