@@ -56,7 +56,7 @@ function loadProgress() {
   const loaded = {};
   for (const t of PROGRESS_TRACKS) loaded[t] = {};
   const stars = store.get(STORE_KEYS.stars, null);
-  if (stars !== null && stars !== undefined) {
+  if (stars !== null) {
     for (const t of PROGRESS_TRACKS) {
       if (isStoredRecord(stars) && isStoredRecord(stars[t])) loaded[t] = stars[t];
     }

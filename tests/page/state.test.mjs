@@ -6,8 +6,15 @@ import assert from 'node:assert/strict';
 import { launchBrowser, openPage, assertClean } from './harness.mjs';
 
 let browser;
+let shared;
 before(async () => { browser = await launchBrowser(); });
-after(async () => { await browser.close(); });
+after(async () => {
+  if (shared) {
+    assertClean(shared);
+    await shared.context.close();
+  }
+  await browser.close();
+});
 
 const MIN = 60000;
 // Noon on 7 March 2024, local time, so that days and day keys are known.
@@ -39,6 +46,13 @@ function hud(page) {
 
 function cellsOn(n) {
   return Array.from({ length: 5 }, (_, i) => (i < n ? 'on' : ''));
+}
+
+// One page at noon shared by the cases that set the records themselves and never move
+// the clock: page loads are the slow part of this file.
+async function noonPage() {
+  shared ??= await openPage(browser, { noThree: true, clock: NOON });
+  return shared;
 }
 
 // Every saved-state entry in local storage, parsed.
@@ -117,13 +131,12 @@ describe('loading saved progress', () => {
     },
   ];
   test('stars and legacy records', async (t) => {
-    await withPage({ clock: NOON }, async (opened) => {
-      for (const c of STARS_CASES) {
-        await t.test(c.name, async () => {
-          assert.deepEqual((await loadFrom(opened, c.storage)).progress, c.progress);
-        });
-      }
-    });
+    const opened = await noonPage();
+    for (const c of STARS_CASES) {
+      await t.test(c.name, async () => {
+        assert.deepEqual((await loadFrom(opened, c.storage)).progress, c.progress);
+      });
+    }
   });
 
   test('after the first save the legacy record no longer matters', async () => {
@@ -165,15 +178,14 @@ describe('loading saved progress', () => {
       expect: { xp: 250, streak: 6, last: '2024-3-6', energy: 3, eTs: NOON - 4 * MIN } },
   ];
   test('game record: damaged known fields read as missing', async (t) => {
-    await withPage({ clock: NOON }, async (opened) => {
-      for (const c of GAME_CASES) {
-        await t.test(c.name, async () => {
-          const { game } = await loadFrom(opened, gameText(c.stored));
-          const seen = Object.fromEntries(Object.keys(c.expect).map((k) => [k, game[k]]));
-          assert.deepEqual(seen, c.expect);
-        });
-      }
-    });
+    const opened = await noonPage();
+    for (const c of GAME_CASES) {
+      await t.test(c.name, async () => {
+        const { game } = await loadFrom(opened, gameText(c.stored));
+        const seen = Object.fromEntries(Object.keys(c.expect).map((k) => [k, game[k]]));
+        assert.deepEqual(seen, c.expect);
+      });
+    }
   });
 
   test('damaged fields do not spread: XP grows as a number and the refill clock runs', async () => {
@@ -281,17 +293,16 @@ describe('energy meter', () => {
       energy: 3, ago: -30 * MIN, cells: 3, eTs: NOON + 30 * MIN, refill: '40:00' },
   ];
   test('the refill clock brings cells back by whole periods', async (t) => {
-    await withPage({ clock: NOON }, async ({ page, q }) => {
-      for (const c of SYNC_CASES) {
-        await t.test(c.name, async () => {
-          await q(`game.energy = ${c.energy}; game.eTs = ${NOON - c.ago}; renderHud()`);
-          const shown = await hud(page);
-          assert.deepEqual([shown.cells, shown.lvCells, shown.refill],
-            [cellsOn(c.cells), cellsOn(c.cells), c.refill]);
-          assert.deepEqual(await q('[game.energy, game.eTs, hasEnergy()]'), [c.cells, c.eTs, c.cells > 0]);
-        });
-      }
-    });
+    const { page, q } = await noonPage();
+    for (const c of SYNC_CASES) {
+      await t.test(c.name, async () => {
+        await q(`game.energy = ${c.energy}; game.eTs = ${NOON - c.ago}; renderHud()`);
+        const shown = await hud(page);
+        assert.deepEqual([shown.cells, shown.lvCells, shown.refill],
+          [cellsOn(c.cells), cellsOn(c.cells), c.refill]);
+        assert.deepEqual(await q('[game.energy, game.eTs, hasEnergy()]'), [c.cells, c.eTs, c.cells > 0]);
+      });
+    }
   });
 
   test('a mistake from full starts a fresh countdown; the next one leaves it running', async () => {
@@ -355,14 +366,13 @@ describe('XP, player level and day streak', () => {
     { from: 90, add: 220, xp: '310', lvl: '4', levelUp: true },
   ];
   test('XP and the player level', async () => {
-    await withPage({ clock: NOON }, async ({ page, q }) => {
-      for (const c of XP_CASES) {
-        const got = await q(`game.xp = ${c.from}; addXp(${c.add})`);
-        const shown = await hud(page);
-        assert.deepEqual([got.levelUp, shown.xp, shown.lvl], [c.levelUp, c.xp, c.lvl], `${c.from} + ${c.add}`);
-        assert.equal((await saved(page))['quillora:game'].xp, Number(c.xp));
-      }
-    });
+    const { page, q } = await noonPage();
+    for (const c of XP_CASES) {
+      const got = await q(`game.xp = ${c.from}; addXp(${c.add})`);
+      const shown = await hud(page);
+      assert.deepEqual([got.levelUp, shown.xp, shown.lvl], [c.levelUp, c.xp, c.lvl], `${c.from} + ${c.add}`);
+      assert.equal((await saved(page))['quillora:game'].xp, Number(c.xp));
+    }
   });
 
   const STREAK_CASES = [
@@ -372,20 +382,19 @@ describe('XP, player level and day streak', () => {
     { name: 'fed in the future (clock moved back): restarts at 1', streak: 3, last: '2024-3-9', shows: '0', after: 1 },
   ];
   test('streak: a second XP on the same day does not grow it', async (t) => {
-    await withPage({ clock: NOON }, async ({ page, q }) => {
-      for (const c of STREAK_CASES) {
-        await t.test(c.name, async () => {
-          await q(`game.streak = ${c.streak}; game.last = ${JSON.stringify(c.last)}; renderHud()`);
-          assert.equal((await hud(page)).streak, c.shows);
-          assert.equal((await q('addXp(15)')).streakUp, true);
-          assert.equal((await hud(page)).streak, String(c.after));
-          assert.equal((await q('addXp(15)')).streakUp, false);
-          assert.equal((await hud(page)).streak, String(c.after));
-          const stored = (await saved(page))['quillora:game'];
-          assert.deepEqual([stored.streak, stored.last], [c.after, '2024-3-7']);
-        });
-      }
-    });
+    const { page, q } = await noonPage();
+    for (const c of STREAK_CASES) {
+      await t.test(c.name, async () => {
+        await q(`game.streak = ${c.streak}; game.last = ${JSON.stringify(c.last)}; renderHud()`);
+        assert.equal((await hud(page)).streak, c.shows);
+        assert.equal((await q('addXp(15)')).streakUp, true);
+        assert.equal((await hud(page)).streak, String(c.after));
+        assert.equal((await q('addXp(15)')).streakUp, false);
+        assert.equal((await hud(page)).streak, String(c.after));
+        const stored = (await saved(page))['quillora:game'];
+        assert.deepEqual([stored.streak, stored.last], [c.after, '2024-3-7']);
+      });
+    }
   });
 
   test('the streak across midnight and after missed days', async () => {
@@ -406,12 +415,11 @@ describe('XP, player level and day streak', () => {
   });
 
   test('day keys: local calendar dates without leading zeros', async () => {
-    await withPage({ clock: NOON }, async ({ q }) => {
-      assert.deepEqual(await q(`[
-        dayKey(new Date(2024, 2, 7, 0, 0, 0)), dayKey(new Date(2024, 2, 7, 23, 59, 59)),
-        dayKey(new Date(2024, 11, 31)), dayKey(new Date(2025, 0, 1)), dayKey(new Date(2024, 9, 10))]`),
-      ['2024-3-7', '2024-3-7', '2024-12-31', '2025-1-1', '2024-10-10']);
-    });
+    const { q } = await noonPage();
+    assert.deepEqual(await q(`[
+      dayKey(new Date(2024, 2, 7, 0, 0, 0)), dayKey(new Date(2024, 2, 7, 23, 59, 59)),
+      dayKey(new Date(2024, 11, 31)), dayKey(new Date(2025, 0, 1)), dayKey(new Date(2024, 9, 10))]`),
+    ['2024-3-7', '2024-3-7', '2024-12-31', '2025-1-1', '2024-10-10']);
   });
 });
 
