@@ -77,9 +77,9 @@ export async function openPage(browser, opts = {}) {
   }
   if (opts.init) await page.addInitScript(opts.init);
   if (opts.clock !== undefined) {
-    // Installed a little earlier: the clock runs until paused, and pausing at a time
-    // already passed (even by a millisecond) throws.
-    await page.clock.install({ time: opts.clock - 1000 });
+    // Installed a minute earlier: the clock runs until paused, and pausing at a time
+    // already passed (even by a millisecond, as on a loaded machine) throws.
+    await page.clock.install({ time: new Date(opts.clock).getTime() - 60000 });
     await page.clock.pauseAt(opts.clock);
   }
   await page.goto(opts.url || APP);
