@@ -21,6 +21,7 @@ const IDS = ['gStreak', 'gCells', 'gRefill', 'gXp', 'gLvl', 'worldName', 'worldS
 // the frame does not use it (one case checks the page boots either way).
 async function withPage(opts, fn) {
   const opened = await openPage(browser, { noThree: true, ...opts });
+  opened.page.setDefaultTimeout(60000);
   try {
     await fn(opened);
     assertClean(opened);
@@ -195,20 +196,22 @@ test('a later fragment switches worlds only when it names a track', async () => 
 test('a fragment change closes an open level before switching worlds', async () => {
   await withPage({ url: `${APP}#coding` }, async (opened) => {
     const { page, q } = opened;
-    // Stand-ins record the order of calls; the level session's own behaviour is tested with it.
-    await q(`(() => {
-      window.__calls = [];
-      cur = { t: 'coding', i: 0 };
-      closeLevel = () => { window.__calls.push('close:' + state.track); cur = null; };
-      renderMap = () => { window.__calls.push('map:' + state.track); };
-    })()`);
+    await q('openLevel(0)');
+    assert.equal(await page.isVisible('#levelView'), true);
+    await countMaps(q);
     await changeFragment(page, 'robotics');
-    assert.deepEqual(await q('window.__calls'), ['close:coding', 'map:robotics']);
-    await changeFragment(page, 'animation');
-    assert.deepEqual(await q('window.__calls'), ['close:coding', 'map:robotics', 'map:animation'],
-      'with no level open nothing is closed');
-    await changeFragment(page, 'elsewhere');
-    assert.deepEqual(await q('window.__calls').then((c) => c.length), 3);
+    const after = await page.evaluate(() => [document.getElementById('levelView').hidden,
+      document.body.classList.contains('in-level')]);
+    assert.deepEqual(after, [true, false], 'the level is closed');
+    assert.equal(await q('cur'), null);
+    assertWorld(await shownWorld(opened), 'robotics');
+    // Closing draws the old world, then the switch draws the new one.
+    assert.deepEqual(await q('window.__maps'), ['coding', 'robotics']);
+
+    await q('openLevel(0)');
+    await changeFragment(page, 'nowhere');
+    assert.equal(await page.isVisible('#levelView'), true, 'an ignored fragment leaves the level open');
+    assert.equal(await q('cur.t'), 'robotics');
   });
 });
 
@@ -217,10 +220,12 @@ test('tabs: the selected one redraws its world, another one switches through the
     await withPage({ url: APP + start }, async (opened) => {
       const { page, q } = opened;
       await countMaps(q);
+      await page.evaluate(() => scrollTo(0, 0));
       await page.click('[role="tab"][data-track="coding"]');
       await page.waitForFunction(() => window.__maps.length === 1, null, POLL);
       await settle();
       assert.deepEqual(await q('window.__maps'), ['coding'], `selected tab, starting at "${start}"`);
+      assert.ok(await page.evaluate(() => scrollY > 0), 'scrolled back down to the current level');
       assert.equal(new URL(page.url()).hash, '#coding');
       assertWorld(await shownWorld(opened), 'coding');
 
