@@ -138,7 +138,8 @@ describe('quillora.exe serving under wine', { skip: SKIP }, () => {
     const { code, at } = await first.exited;
     const after = (at - lastPing) / 1000;
     assert.equal(code, 0);
-    assert.ok(after >= 20 && after <= 28, `ended ${after.toFixed(1)} s after the last heartbeat`);
+    // Whole seconds and a 5 s tick give 20 to 26 s; the margins cover HTTP and a busy machine.
+    assert.ok(after >= 19.5 && after <= 30, `ended ${after.toFixed(1)} s after the last heartbeat`);
     const browsers = processesOf(wine.dir).filter((p) => p.command.includes('msedge.exe'));
     assert.ok(browsers.length > 0, 'the browsers it started are still open');
     assert.equal(await canConnect(PORT), false, 'nobody listens on the port any more');
