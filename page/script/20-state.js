@@ -48,7 +48,7 @@ const GAME_FIELDS = {
   xp: isStoredCount,
   streak: isStoredCount,
   last: (v) => v === null || isDayKey(v),
-  energy: (v) => typeof v === 'number',
+  energy: (v) => Number.isInteger(v) && v >= 0 && v <= MAXE,
   eTs: Number.isFinite,
 };
 

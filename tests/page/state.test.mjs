@@ -171,6 +171,8 @@ describe('loading saved progress', () => {
     { name: 'last as a number', stored: { last: 20240307 }, expect: { last: null } },
     { name: 'energy as text: a full meter', stored: { energy: '2', eTs: NOON - 25 * MIN }, expect: { energy: 5, eTs: NOON } },
     { name: 'energy null: a full meter', stored: { energy: null }, expect: { energy: 5, eTs: NOON } },
+    { name: 'energy below empty: a full meter', stored: { energy: -3, eTs: NOON - MIN }, expect: { energy: 5, eTs: NOON } },
+    { name: 'energy in part cells: a full meter', stored: { energy: 2.5, eTs: NOON - MIN }, expect: { energy: 5, eTs: NOON } },
     { name: 'eTs as text: the clock starts at load', stored: { energy: 2, eTs: 'soon' }, expect: { energy: 2, eTs: NOON } },
     { name: 'eTs missing', stored: { energy: 1 }, expect: { energy: 1, eTs: NOON } },
     { name: 'a record that is a list', stored: [1, 2], expect: { xp: 0, energy: 5 } },
