@@ -155,7 +155,6 @@ function levelButton(t, lv, i, p, isCurrent) {
     type: 'button',
     style: place(p.x, p.y),
     'aria-label': levelLabel(lv, i, st, !unlocked),
-    'aria-disabled': unlocked ? null : 'true',
     'aria-current': isCurrent ? 'step' : null,
     onclick: () => {
       if (unlocked) openLevel(i);
@@ -163,9 +162,15 @@ function levelButton(t, lv, i, p, isCurrent) {
     },
   },
   lv.kind === 'boss' ? '♛' : String(i + 1),
-  lv.kind === 'lab' ? null : h('span', { class: 'badge' }, lv.kind.toUpperCase()),
   unlocked ? null : h('span', { class: 'lock', 'aria-hidden': 'true' }, '🔒'),
   unlocked ? starsRow(st) : null);
+}
+
+// QUIZ or BOSS at the node's top right corner. It sits beside the button rather than in
+// it, so that the button's visible text stays part of its spoken label.
+function badge(lv, p) {
+  return h('span', { class: 'badge ' + lv.kind, style: place(p.x, p.y), 'aria-hidden': 'true' },
+    lv.kind.toUpperCase());
 }
 
 // The title tag sits on the side facing the middle of the map.
@@ -211,7 +216,9 @@ function renderMap(scroll) {
   levels.forEach((lv, i) => {
     const p = points[i];
     const button = levelButton(t, lv, i, p, i === current);
-    world.append(button, titleTag(lv, p, button.classList.contains('locked')));
+    world.append(button);
+    if (lv.kind !== 'lab') world.append(badge(lv, p));
+    world.append(titleTag(lv, p, button.classList.contains('locked')));
     if (i === current) world.append(avatar(lv, p));
   });
 
