@@ -104,17 +104,21 @@ test('a second wrong answer shakes Davurevi again; a right one makes it jump', a
     await tap(bar.getByRole('button', { name: 'Check' }));
   };
   await o.q('openLevel(1)');
+  // Stretched so that no motion can end between two answers, however slow the machine.
+  await page.evaluate(() => { document.getElementById('coachSpr').style.animationDuration = '60s'; });
 
   await answer('Left');
   assert.deepEqual((await readCoach(page)).motions, ['shake']);
-  // Let the single shake run out: the portrait then stands still in its mood.
-  await page.waitForFunction(() => document.getElementById('coachSpr').getAnimations().length === 0,
-    null, { polling: 100 });
-  assert.equal((await readCoach(page)).cls, 'spr shake');
+  await page.evaluate(() => { window.__firstShake = document.getElementById('coachSpr').getAnimations()[0]; });
 
   await tap(bar.getByRole('button', { name: 'Continue' }));
   await answer('Left');
-  assert.deepEqual((await readCoach(page)).motions, ['shake'], 'the shake plays again');
+  // The same shake carrying on would not be a second one.
+  const again = await page.evaluate(() => {
+    const now = document.getElementById('coachSpr').getAnimations();
+    return { names: now.map((a) => a.animationName), fresh: now.length > 0 && now[0] !== window.__firstShake };
+  });
+  assert.deepEqual(again, { names: ['shake'], fresh: true }, 'the shake plays again from the start');
 
   await tap(bar.getByRole('button', { name: 'Continue' }));
   await answer('Right');
