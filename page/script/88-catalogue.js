@@ -15,7 +15,7 @@ const TRACKS = {
     more: [
       ['Blender: free, professional 3D software', 'https://www.blender.org/'],
       ['three.js: examples and docs', 'https://threejs.org/'],
-      ['Blender Fundamentals: the official beginner video course', 'https://www.blender.org/support/tutorials/'],
+      ['Blender Fundamentals: beginner videos', 'https://www.blender.org/support/tutorials/'],
     ],
     lessons: ANIMATION_LESSONS,
   },
