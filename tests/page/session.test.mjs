@@ -2,7 +2,11 @@
 // 700 ms card, leaving by every way out, and the clean-ups between levels.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
 import { launchBrowser, openPage, assertClean } from './harness.mjs';
+
+const AXE = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
 
 const NOW = new Date(2024, 2, 7, 10, 0, 0).getTime();
 const TODAY = '2024-3-7';
@@ -343,5 +347,25 @@ test('the next level starts fresh and stops what the previous level left running
     return ran;
   })()`);
   assert.deepEqual(ran, ['a', 'c'], 'each clean-up runs once, in order, past one that throws');
+  await finish(o);
+});
+
+test('the level overlay and the result card have no accessibility violations', async () => {
+  // Real timers here: axe schedules its own work and would wait on a paused clock.
+  const o = await openPage(browser, { storage: storage({ xp: 90, last: LONG_AGO }) });
+  const { page } = o;
+  await o.q(TEST_LAB);
+  await page.addScriptTag({ content: AXE });
+  const violations = (sel) => page.evaluate(async (sel) => {
+    const found = await window.axe.run(sel);
+    return found.violations.map((v) => v.id + ': ' + v.nodes.map((n) => n.target.join(' ')).join(', '));
+  }, sel);
+
+  await openFromMap(o, 1);
+  assert.deepEqual(await violations('#levelView'), []);
+  await press(page, 'Fail');
+  await press(page, 'Pass');
+  await page.waitForFunction(() => !document.getElementById('resultModal').hidden, null, { polling: 100 });
+  assert.deepEqual(await violations('#resultModal'), []);
   await finish(o);
 });
