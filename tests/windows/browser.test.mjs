@@ -68,7 +68,8 @@ describe('choosing the browser', { skip: SKIP }, () => {
     const options = ['--set', `PATH=${FAKE_BIN};C:\\windows\\system32;C:\\windows`, '--cwd', WORK];
     for (const name of unset) options.push('--unset', name);
     const probe = helperPath('win_probe');
-    const { code } = await wine.run(probe, [...options, 'run', winPath(exePath())], env);
+    const { code, output } = await wine.run(probe, [...options, 'run', winPath(exePath())], env);
+    if (code !== 0) console.log(`launcher run ended with ${code}: ${output}`);
     return code;
   }
 

@@ -132,10 +132,18 @@ int run(const std::wstring& program) {
   STARTUPINFOW info{};
   info.cb = sizeof(info);
   PROCESS_INFORMATION process{};
-  if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                      &info, &process)) {
-    return fail("cannot start " + utf8(program));
+  // Wine can fail a start now and then when the machine is busy; one more try after a
+  // pause keeps that from reading as a fault of the program under test.
+  bool started = false;
+  DWORD error = 0;
+  for (int attempt = 0; attempt < 2 && !started; ++attempt) {
+    if (attempt) Sleep(1000);
+    std::wstring writable = line;
+    started = CreateProcessW(program.c_str(), writable.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                             nullptr, &info, &process);
+    if (!started) error = GetLastError();
   }
+  if (!started) return fail("cannot start " + utf8(program) + ": error " + std::to_string(error));
   CloseHandle(process.hThread);
   WaitForSingleObject(process.hProcess, INFINITE);
   DWORD status = 1;
