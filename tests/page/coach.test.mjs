@@ -3,7 +3,7 @@
 // run, and lines that are always plain text.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, openPage, assertClean } from './harness.mjs';
+import { launchBrowser, openPage, finishPage as finish, tap } from './harness.mjs';
 
 // Level 2 becomes a one-question quiz, so wrong answers can be given on purpose.
 const TEST_QUIZ = `
@@ -18,16 +18,6 @@ async function start() {
   const o = await openPage(browser);
   await o.q(TEST_QUIZ);
   return o;
-}
-
-async function finish(o) {
-  assertClean(o);
-  await o.context.close();
-}
-
-// A real click without waiting for a steady layout, which is slow on a busy machine.
-function tap(locator) {
-  return locator.click({ force: true });
 }
 
 // The portrait's markup for a mood, as the page holds it once parsed.

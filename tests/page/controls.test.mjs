@@ -2,7 +2,7 @@
 // choices, colour pickers, the code editor and the double-resolution canvas.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, openPage, assertClean } from './harness.mjs';
+import { launchBrowser, openPage, finishPage as finish } from './harness.mjs';
 
 // Level 1 becomes a lab that lays out one of each control and logs every call back.
 const CONTROLS_LAB = `window.__calls = [];
@@ -35,11 +35,6 @@ async function start() {
   });
   await o.q(CONTROLS_LAB);
   return o;
-}
-
-async function finish(o) {
-  assertClean(o);
-  await o.context.close();
 }
 
 function readout(page, label) {

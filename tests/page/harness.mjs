@@ -92,3 +92,16 @@ export function assertClean(opened) {
   assert.deepEqual(opened.errors, [], 'no uncaught errors in the page');
   assert.deepEqual(opened.unexpected, [], 'no requests outside the page');
 }
+
+// Ends a test's page: checks it stayed clean, then closes its context.
+export async function finishPage(opened) {
+  assertClean(opened);
+  await opened.context.close();
+}
+
+// A real mouse click at the element, without Playwright's wait for a steady layout,
+// which takes seconds on a busy machine. The browser still hit-tests the point, so
+// anything covering the element takes the click instead.
+export function tap(locator) {
+  return locator.click({ force: true });
+}

@@ -4,7 +4,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { createRequire } from 'node:module';
-import { launchBrowser, openPage, assertClean } from './harness.mjs';
+import { launchBrowser, openPage, finishPage as finish } from './harness.mjs';
 
 const require = createRequire(import.meta.url);
 const AXE = require.resolve('axe-core/axe.min.js');
@@ -35,11 +35,6 @@ async function start(opts = {}) {
 async function freezeClock(page) {
   await page.clock.install({ time: NOW });
   await page.clock.pauseAt(NOW + 60000);
-}
-
-async function finish(o) {
-  assertClean(o);
-  await o.context.close();
 }
 
 // Level 2 of the coding world plays the given quiz; it is opened at once.

@@ -4,7 +4,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
-import { launchBrowser, openPage, assertClean } from './harness.mjs';
+import { launchBrowser, openPage, finishPage as finish, tap } from './harness.mjs';
 
 const AXE = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
 
@@ -63,18 +63,6 @@ async function reset(o, seed) {
     renderHud();
     renderMap();
   })()`);
-}
-
-async function finish(o) {
-  assertClean(o);
-  await o.context.close();
-}
-
-// A real mouse click without Playwright's wait for a steady layout, which takes seconds a
-// click when the software-rendered page shares a busy machine. The browser still hit-tests
-// the point, so anything covering the button takes the click instead.
-function tap(locator) {
-  return locator.click({ force: true });
 }
 
 function node(page, n) {
