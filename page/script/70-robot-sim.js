@@ -21,7 +21,7 @@ const ROOM = [
 ];
 
 // The floor line sampled as points; the line test measures to these, not the curve.
-function trackPoints(tr) {
+function simTrackPoints(tr) {
   const pts = [];
   for (let i = 0; i < SIM.TRACK_PTS; i++) {
     const th = i / SIM.TRACK_PTS * 2 * Math.PI;
@@ -33,7 +33,7 @@ function trackPoints(tr) {
 // One robot in one arena. cfg is read, never changed: {start: {x, y, a}, walls, track}.
 function robotModel(cfg) {
   const walls = cfg.walls || [];
-  const line = cfg.track ? trackPoints(cfg.track) : null;
+  const line = cfg.track ? simTrackPoints(cfg.track) : null;
   const S = { x: 0, y: 0, a: 0, l: 0, r: 0, trail: [], bumps: 0, hit: false, t: 0 };
 
   function reset() {

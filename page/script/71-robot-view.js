@@ -1,11 +1,9 @@
 // Painting the robot world, the frame loop, and the pieces every robot lab shares:
 // the canvas, the readout line under it and the status lines.
 
-// A 400 x 300 unit canvas, twice that in buffer pixels.
+// The canvas of a robot lab; createSim or the lab sizes its buffer.
 function simCanvas(label) {
-  const canvas = h('canvas', { class: 'sim', 'aria-label': label, role: 'img' });
-  hiDpi(canvas, SIM.W, SIM.H);
-  return canvas;
+  return h('canvas', { class: 'sim', 'aria-label': label, role: 'img' });
 }
 
 // The model plus painting on one canvas. Colours are read once here, not per frame.
@@ -18,38 +16,38 @@ function createSim(canvas, cfg) {
     good: cssVar('--good'), bad: cssVar('--bad'), muted: cssVar('--muted'),
   };
   const m = robotModel(cfg);
-  const draw = () => paintSim(ctx, canvas.width / SIM.W, m, col);
+  const draw = () => simPaint(ctx, canvas.width / SIM.W, m, col);
   return { S: m.S, reset: m.reset, drive: m.drive, moveTo: m.moveTo, sensors: m.sensors, draw };
 }
 
 // Lines every `step` units across the whole span, on a path already begun.
-function gridLines(ctx, step, w, hgt) {
+function simGridLines(ctx, step, w, hgt) {
   for (let x = step; x < w; x += step) { ctx.moveTo(x, 0); ctx.lineTo(x, hgt); }
   for (let y = step; y < hgt; y += step) { ctx.moveTo(0, y); ctx.lineTo(w, y); }
 }
 
 // The whole arena, layer over layer, in arena units.
-function paintSim(ctx, scale, m, col) {
+function simPaint(ctx, scale, m, col) {
   const { S, cfg } = m;
   ctx.setTransform(scale, 0, 0, scale, 0, 0);
   ctx.fillStyle = col.floor;
   ctx.fillRect(0, 0, SIM.W, SIM.H);
   ctx.beginPath();
-  gridLines(ctx, 50, SIM.W, SIM.H);
+  simGridLines(ctx, 50, SIM.W, SIM.H);
   ctx.lineWidth = 1;
   ctx.strokeStyle = col.grid;
   ctx.stroke();
-  if (cfg.track) paintTrack(ctx, cfg.track, col);
-  if (cfg.showStart) paintStart(ctx, cfg.start, col);
+  if (cfg.track) simPaintTrack(ctx, cfg.track, col);
+  if (cfg.showStart) simPaintStart(ctx, cfg.start, col);
   ctx.fillStyle = col.wall;
   for (const [wl, wt, ww, wh] of cfg.walls || []) ctx.fillRect(wl, wt, ww, wh);
-  paintTrail(ctx, S.trail, col);
-  if (cfg.showRay) paintRay(ctx, S, m.distance(), col);
-  paintRobot(ctx, S, col);
-  if (m.line) paintSensors(ctx, m, col);
+  simPaintTrail(ctx, S.trail, col);
+  if (cfg.showRay) simPaintRay(ctx, S, m.distance(), col);
+  simPaintRobot(ctx, S, col);
+  if (m.line) simPaintSensors(ctx, m, col);
 }
 
-function paintTrack(ctx, tr, col) {
+function simPaintTrack(ctx, tr, col) {
   ctx.beginPath();
   ctx.ellipse(tr.cx, tr.cy, tr.rx, tr.ry, 0, 0, 2 * PI);
   ctx.lineWidth = 14;
@@ -57,7 +55,7 @@ function paintTrack(ctx, tr, col) {
   ctx.stroke();
 }
 
-function paintStart(ctx, st, col) {
+function simPaintStart(ctx, st, col) {
   ctx.beginPath();
   ctx.arc(st.x, st.y, 10, 0, 2 * PI);
   ctx.setLineDash([3, 3]);
@@ -72,7 +70,7 @@ function paintStart(ctx, st, col) {
   ctx.fillText('START', st.x + 14, st.y + 4);
 }
 
-function paintTrail(ctx, trail, col) {
+function simPaintTrail(ctx, trail, col) {
   ctx.beginPath();
   trail.forEach(([x, y], i) => (i ? ctx.lineTo(x, y) : ctx.moveTo(x, y)));
   ctx.lineWidth = 2;
@@ -82,7 +80,7 @@ function paintTrail(ctx, trail, col) {
   ctx.globalAlpha = 1;
 }
 
-function paintRay(ctx, S, d, col) {
+function simPaintRay(ctx, S, d, col) {
   const c = Math.cos(S.a);
   const s = Math.sin(S.a);
   ctx.beginPath();
@@ -96,7 +94,7 @@ function paintRay(ctx, S, d, col) {
 }
 
 // In the robot's own frame: +x forward, +y to its right.
-function paintRobot(ctx, S, col) {
+function simPaintRobot(ctx, S, col) {
   ctx.save();
   ctx.translate(S.x, S.y);
   ctx.rotate(S.a);
@@ -117,7 +115,7 @@ function paintRobot(ctx, S, col) {
   ctx.restore();
 }
 
-function paintSensors(ctx, m, col) {
+function simPaintSensors(ctx, m, col) {
   for (const [x, y] of m.sensorPts()) {
     ctx.beginPath();
     ctx.arc(x, y, 2.6, 0, 2 * PI);
@@ -143,21 +141,21 @@ function rafLoop(fn) {
 
 // The readout under a canvas. Each item alternates plain text and bold numbers:
 // ['distance ', 200, ' cm'] shows "distance <b>200</b> cm".
-function statsItems(items) {
+function simStatsHtml(items) {
   return items.map((parts) => '<span>' + parts.map((p, i) => (i % 2 ? '<b>' + p + '</b>' : p)).join('') + '</span>')
     .join(' &nbsp; ');
 }
 
-function setStats(el, items) {
-  el.innerHTML = statsItems(items);
+function setSimStats(el, items) {
+  el.innerHTML = simStatsHtml(items);
 }
 
-// An empty status line; setStatus fills it with a kind: '' plain, 'pass' or 'fail'.
-function statusLine() {
+// An empty status line; setSimStatus fills it with a kind: '' plain, 'pass' or 'fail'.
+function simStatusLine() {
   return h('p', { class: 'status', 'aria-live': 'polite' });
 }
 
-function setStatus(el, text, kind) {
+function setSimStatus(el, text, kind) {
   el.className = kind ? 'status ' + kind : 'status';
   el.textContent = text;
 }
