@@ -1,0 +1,145 @@
+// Learner-code guard: code a learner writes that runs on the page's own thread is
+// compiled with a deadline check at the start of every loop body and every function
+// body, so nothing it does can hold the thread past the budget its caller armed.
+// Once the deadline has passed every check throws, until the next guardArm.
+
+const GUARD_MESSAGE = 'Your code ran too long. Is there a loop that never ends?';
+const GUARD_EVERY = 1024; // checks between two looks at the clock
+
+class GuardTimeout extends Error {
+  constructor() {
+    super(GUARD_MESSAGE);
+    this.name = 'TimeoutError';
+  }
+}
+
+// Shared by all guarded code. A function's entry counts down `n` to its next clock
+// reading; a loop counts down a counter of its own function, which stays spent once the
+// deadline has passed, so every later check in that call throws too.
+// Not armed yet means already past the deadline: guarded code must be armed to run.
+const guardState = {
+  n: 0,
+  deadline: 0,
+  // Entry check: reads the clock every GUARD_EVERY calls.
+  e() {
+    guardState.n = 0;
+    guardState.t();
+    guardState.n = GUARD_EVERY;
+  },
+  // Loop check: the loop's next count, or a throw once the deadline has passed.
+  t() {
+    if (performance.now() > guardState.deadline) throw new GuardTimeout();
+    return GUARD_EVERY;
+  },
+};
+
+function guardArm(ms) {
+  guardState.deadline = performance.now() + ms;
+  guardState.n = 0;
+}
+
+function isGuardTimeout(err) {
+  return err instanceof GuardTimeout;
+}
+
+const GUARD_PARSE = { ecmaVersion: 'latest', sourceType: 'script', allowReturnOutsideFunction: true };
+const GUARD_LOOPS = new Set(['ForStatement', 'ForInStatement', 'ForOfStatement', 'WhileStatement', 'DoWhileStatement']);
+const GUARD_FUNCTIONS = new Set(['FunctionDeclaration', 'FunctionExpression', 'ArrowFunctionExpression']);
+
+// Where each check goes, as [position, order, text]; the program's own text is not changed.
+// At one position closing text comes first, inner before outer, then opening text, outer first.
+function guardInserts(ast, name) {
+  const out = [];
+  let seq = 0;
+  const open = (pos, text) => out.push([pos, (seq += 1), text]);
+  const close = (pos, text) => out.push([pos, -1e9 - (seq += 1), text]);
+  const entry = name + '.n--||' + name + '.e()';
+  const count = name + '_';
+  const loopCheck = 'if(--' + count + '<0)' + count + '=' + name + '.t();';
+  // After the directive prologue, so "use strict" keeps its meaning.
+  const blockStart = (block) => {
+    let pos = block.start + (block.type === 'Program' ? 0 : 1);
+    for (const s of block.body) {
+      if (s.type !== 'ExpressionStatement' || s.directive === undefined) break;
+      pos = s.end;
+    }
+    return pos;
+  };
+  // A function's entry check, and its loop counter when it has loops of its own.
+  const enter = (block) => {
+    const at = blockStart(block);
+    const order = (seq += 1);
+    const fn = { loops: false };
+    visitKids(block, fn);
+    out.push([at, order, entry + ';' + (fn.loops ? 'let ' + count + '=0;' : '')]);
+  };
+  const visit = (node, fn) => {
+    if (GUARD_FUNCTIONS.has(node.type)) {
+      node.params.forEach((p) => visit(p, fn));
+      if (node.body.type === 'BlockStatement') return enter(node.body);
+      open(node.body.start, '(' + entry + ',');
+      close(node.body.end, ')');
+      return visit(node.body, fn);
+    }
+    if (GUARD_LOOPS.has(node.type)) {
+      fn.loops = true;
+      if (node.body.type === 'BlockStatement') open(blockStart(node.body), loopCheck);
+      else {
+        open(node.body.start, '{' + loopCheck);
+        close(node.body.end, '}');
+      }
+    }
+    visitKids(node, fn);
+  };
+  const visitKids = (node, fn) => {
+    for (const key of Object.keys(node)) {
+      const v = node[key];
+      if (Array.isArray(v)) v.forEach((k) => k && typeof k.type === 'string' && visit(k, fn));
+      else if (v && typeof v.type === 'string') visit(v, fn);
+    }
+  };
+  enter(ast);
+  return out;
+}
+
+// The body text with its checks spliced in, calling `name`; null when the parser rejects it.
+function guardInstrument(body, name) {
+  let ast;
+  try {
+    ast = acorn.parse(body, GUARD_PARSE);
+  } catch (err) {
+    return null;
+  }
+  const inserts = guardInserts(ast, name);
+  inserts.sort((a, b) => a[0] - b[0] || a[1] - b[1]);
+  let text = '';
+  let at = 0;
+  for (const [pos, , piece] of inserts) {
+    text += body.slice(at, pos) + piece;
+    at = pos;
+  }
+  return text + body.slice(at);
+}
+
+// A name for the guard that the learner's text does not contain, so it cannot be shadowed.
+function guardName(body, params) {
+  let name;
+  do {
+    name = '$guard' + Math.random().toString(36).slice(2, 10);
+  } while (body.includes(name) || params.includes(name));
+  return name;
+}
+
+// Like new Function(...params, body), with the deadline checks compiled in.
+function guardCompile(params, body) {
+  const name = guardName(body, params);
+  const text = guardInstrument(body, name);
+  if (text === null) {
+    // The browser's own SyntaxError, which is what a learner should read.
+    Function(...params, body);
+    // The browser accepts what the parser refused: never run it unguarded.
+    throw new SyntaxError('This code could not be read. Check its brackets and quotes.');
+  }
+  const make = Function(name, 'return function (' + params.join(', ') + ') {\n' + text + '\n};');
+  return make(guardState);
+}

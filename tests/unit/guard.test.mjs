@@ -1,0 +1,144 @@
+// The learner-code guard in Node: hostile programs hand the thread back within their
+// budget, and ordinary programs print exactly what they print without it.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { createRequire } from 'node:module';
+import { loadScripts } from './load.mjs';
+import { SOLUTIONS } from './coding-solutions.mjs';
+
+const acorn = createRequire(import.meta.url)('acorn');
+const { guardCompile, guardArm, isGuardTimeout, guardInstrument } = loadScripts(
+  ['45-guard.js'], ['guardCompile', 'guardArm', 'isGuardTimeout', 'guardInstrument'], { acorn });
+
+const BUDGET = 60;
+// Slack for a loaded machine; a guard that fails holds the thread forever.
+const SLACK = 600;
+
+const nextTimer = () => new Promise((resolve) => setTimeout(resolve, 0));
+
+// Each program is compiled as a function body and must end by the guard's error.
+const HOSTILE = [
+  ['while (true)', 'while (true) {}'],
+  ['for (;;) with an empty body', 'for (;;);'],
+  ['do-while', 'do {} while (1)'],
+  ['a loop without braces', 'let n = 0;\nwhile (n >= 0) n = (n + 1) % 7'],
+  ['for-of without braces over a growing list', 'const a = [1];\nfor (const x of a) a.push(x)'],
+  ['for-in without braces, nested', 'const o = { a: 1, b: 2 };\nwhile (1) for (const k in o) o[k] += 1'],
+  ['a loop in a function called from a loop', 'function spin() { let i = 0; while (i >= 0) i = (i + 1) % 5; }\nfor (;;) spin();'],
+  ['a labelled continue', 'outer: for (;;) { for (let j = 0; j < 3; j++) { continue outer; } }'],
+  ['a loop in an arrow function', 'const f = () => { for (;;) {} };\nf();'],
+  ['a loop that catches every error', 'while (true) { try { while (true) {} } catch (e) {} }'],
+  ['a catch around each round of an outer loop', 'for (;;) { try { for (let i = 0; i < 1e9; i++); } catch { continue; } }'],
+  ['a generator driven forever by for-of', 'function* g() { let i = 0; while (true) yield i++; }\nfor (const x of g()) {}'],
+  ['an endless generator without a loop of its own', 'const it = { [Symbol.iterator]() { return { next: () => ({ done: false }) }; } };\nfor (const x of it);'],
+  ['exponential recursion without any loop', 'function f(n) { return n ? f(n - 1) + f(n - 1) : 0; }\nf(60);'],
+  ['a method and a getter looping', 'const o = { get x() { while (1); }, m() { return this.x; } };\no.m();'],
+  ['a class static block', 'class A { static { for (;;) {} } }'],
+  ['strict code', '"use strict";\nlet i = 0; while (true) { i++; }'],
+];
+
+test('hostile programs hand the thread back within their budget, with the guard error', async () => {
+  for (const [name, body] of HOSTILE) {
+    const fn = guardCompile([], body);
+    guardArm(BUDGET);
+    const start = performance.now();
+    assert.throws(() => fn(), (e) => isGuardTimeout(e), name);
+    const took = performance.now() - start;
+    assert.ok(took < BUDGET + SLACK, `${name}: ${took.toFixed(0)} ms`);
+    await nextTimer();
+  }
+});
+
+test('an async loop on await (microtasks) trips too, and timers fire again after it', async () => {
+  const fn = guardCompile([], 'async function f() { let i = 0; while (true) { await i++; } }\nreturn f();');
+  guardArm(BUDGET);
+  const start = performance.now();
+  const done = fn().then(() => 'ended', (e) => e);
+  await nextTimer();
+  const took = performance.now() - start;
+  assert.ok(isGuardTimeout(await done), 'the loop ended by the guard');
+  assert.ok(took < BUDGET + SLACK, `timers waited ${took.toFixed(0)} ms`);
+});
+
+test('the guard stays tripped until armed again, even for code that was not running', () => {
+  const fn = guardCompile(['x'], 'return x * 2;');
+  guardArm(0);
+  const spin = guardCompile([], 'for (;;);');
+  assert.throws(() => spin(), isGuardTimeout);
+  assert.throws(() => fn(2), isGuardTimeout, 'every check throws after the deadline');
+  guardArm(1000);
+  assert.equal(fn(21), 42);
+  assert.equal(isGuardTimeout(new Error('ran too long')), false);
+});
+
+test('loop words in strings, comments, templates and regular expressions are left alone', () => {
+  const body = [
+    'const a = "while (true) {}"; // for (;;) {}',
+    '/* do { } while (1) */ const b = `for ${"while"} do`;',
+    'const c = /for\\s*\\(;;\\)|while/.source;',
+    'return [a, b, c].join("|");',
+  ].join('\n');
+  const text = guardInstrument(body, '$G');
+  assert.equal(text.split('$G').length - 1, 2, 'only the program\'s own entry check');
+  assert.ok(text.endsWith(body), 'the program text itself is unchanged');
+  guardArm(1000);
+  assert.equal(guardCompile([], body)(), Function(body)());
+});
+
+test('the text around each check is the program\'s own, spliced by position', () => {
+  // E: a function's entry check, C: its loop counter, L: a loop's check.
+  const CASES = [
+    ['for (;;) x => 1', 'E;let C=0;for (;;) {L;x => (E,1)}'],
+    ['"use strict"; do x(); while (0)', '"use strict";E;let C=0; do {L;x();} while (0)'],
+    ['a: for (const k in o) continue a;', 'E;let C=0;a: for (const k in o) {L;continue a;}'],
+    ['function f() { "use strict"; return 1 }', 'E;function f() { "use strict";E; return 1 }'],
+    ['const f = () => ({ a: 1 });', 'E;const f = () => ((E,{ a: 1 }));'],
+    ['if (a) while (b) c()\nd()', 'E;let C=0;if (a) while (b) {L;c()}\nd()'],
+  ];
+  for (const [body, want] of CASES) {
+    const text = guardInstrument(body, '$G').replaceAll('if(--$G_<0)$G_=$G.t();', 'L;')
+      .replaceAll('$G.n--||$G.e()', 'E').replaceAll('$G_', 'C');
+    assert.equal(text, want, body);
+  }
+});
+
+test('a text the parser rejects throws the engine\'s own SyntaxError', () => {
+  for (const body of ['print("hi"', 'let = ;', 'for (;;']) {
+    let plain;
+    try { Function('print', body); } catch (e) { plain = e; }
+    assert.throws(() => guardCompile(['print'], body), (e) => e instanceof SyntaxError && e.message === plain.message, body);
+  }
+});
+
+// Output of a body run with print and console, plain or guarded: lines, then the error text.
+function outputOf(compile, body, extra = {}) {
+  const lines = [];
+  const print = (...v) => {
+    if (lines.length > 200) throw new Error('too much output');
+    lines.push(v.map((x) => (typeof x === 'string' ? x : JSON.stringify(x) ?? String(x))).join(' '));
+  };
+  const names = ['print', 'console', ...Object.keys(extra)];
+  try {
+    compile(names, body)(print, { log: print }, ...Object.values(extra));
+  } catch (e) {
+    lines.push(e && e.name ? e.name + ': ' + e.message : String(e));
+  }
+  return lines;
+}
+
+const plainCompile = (names, body) => Function(...names, body);
+
+test('ordinary programs print the same with and without the guard', () => {
+  const { QUIZ, CODING_LESSONS } = loadScripts(['80-lessons-coding.js', '86-quiz-bank.js'], ['QUIZ', 'CODING_LESSONS']);
+  const robot = { forward() {}, back() {}, turnLeft() {}, turnRight() {} };
+  const programs = [];
+  for (const quiz of Object.values(QUIZ)) {
+    for (const q of quiz.qs) if (q.code) programs.push(q.code + '\nif (typeof loop === "function") print(loop({ distance: 20, lineLeft: true, lineRight: false, time: 1 }));');
+  }
+  for (const L of CODING_LESSONS) programs.push(SOLUTIONS[L.id] + (L.tests || ''), L.starter + (L.tests || ''));
+  assert.ok(programs.length > 30);
+  for (const body of programs) {
+    guardArm(2000);
+    assert.deepEqual(outputOf(guardCompile, body, robot), outputOf(plainCompile, body, robot), body);
+  }
+});
