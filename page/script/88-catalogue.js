@@ -9,6 +9,7 @@ const TRACKS = {
       ['Scratch: block coding for beginners', 'https://scratch.mit.edu/'],
     ],
     lessons: CODING_LESSONS,
+    build: buildCoding,
   },
   animation: {
     world: 'Polygon Peaks',
