@@ -55,6 +55,7 @@ function guardInserts(ast, name) {
   const close = (pos, text) => out.push([pos, -1e9 - (seq += 1), text]);
   const entry = name + '.n--||' + name + '.e()';
   const count = name + '_';
+  const mark = '/*' + name + '*/';
   const loopCheck = 'if(--' + count + '<0)' + count + '=' + name + '.t();';
   // After the directive prologue, so "use strict" keeps its meaning.
   const blockStart = (block) => {
@@ -77,16 +78,16 @@ function guardInserts(ast, name) {
     if (GUARD_FUNCTIONS.has(node.type)) {
       node.params.forEach((p) => visit(p, fn));
       if (node.body.type === 'BlockStatement') return enter(node.body);
-      open(node.body.start, '(' + entry + ',');
-      close(node.body.end, ')');
+      open(node.body.start, '(' + mark + entry + ',');
+      close(node.body.end, mark + ')');
       return visit(node.body, fn);
     }
     if (GUARD_LOOPS.has(node.type)) {
       fn.loops = true;
       if (node.body.type === 'BlockStatement') open(blockStart(node.body), loopCheck);
       else {
-        open(node.body.start, '{' + loopCheck);
-        close(node.body.end, '}');
+        open(node.body.start, '{' + mark + loopCheck);
+        close(node.body.end, mark + '}');
       }
     }
     visitKids(node, fn);
@@ -125,9 +126,24 @@ function guardInstrument(body, name) {
 function guardName(body, params) {
   let name;
   do {
-    name = '$guard' + Math.random().toString(36).slice(2, 10);
+    name = '$guard' + Math.random().toString(36).slice(2).padEnd(8, '0').slice(0, 8);
   } while (body.includes(name) || params.includes(name));
   return name;
+}
+
+// Every piece guardInstrument splices in, whatever the guard's name.
+const GUARD_PIECES = (() => {
+  const n = String.raw`\$guard[0-9a-z]{8}`;
+  return new RegExp([
+    String.raw`[{(]\/\*${n}\*\/`, String.raw`\/\*${n}\*\/[})]`,
+    String.raw`if\(--${n}_<0\)${n}_=${n}\.t\(\);`, String.raw`${n}\.n--\|\|${n}\.e\(\)[;,]`,
+    String.raw`let ${n}_=0;`,
+  ].join('|'), 'g');
+})();
+
+// A guarded text as the learner wrote it, such as the source of one of its functions.
+function guardClean(text) {
+  return text.replace(GUARD_PIECES, '');
 }
 
 // Like new Function(...params, body), with the deadline checks compiled in.

@@ -57,7 +57,9 @@ let workerURL = null;
 function runInPage(code, prelude, onMsg, limit) {
   const start = performance.now();
   const send = (type, text) => onMsg({ type, text });
-  const print = (...values) => send('out', values.map(fmt).join(' '));
+  // A function prints as the learner wrote it, without the guard's checks.
+  const show = (v) => (typeof v === 'function' ? guardClean(fmt(v)) : fmt(v));
+  const print = (...values) => send('out', values.map(show).join(' '));
   try {
     guardArm(limit);
     const body = guardCompile(['print', 'console', 'send'], prelude + '\n' + code);

@@ -7,8 +7,8 @@ import { loadScripts } from './load.mjs';
 import { SOLUTIONS } from './coding-solutions.mjs';
 
 const acorn = createRequire(import.meta.url)('acorn');
-const { guardCompile, guardArm, isGuardTimeout, guardInstrument } = loadScripts(
-  ['45-guard.js'], ['guardCompile', 'guardArm', 'isGuardTimeout', 'guardInstrument'], { acorn });
+const { guardCompile, guardArm, isGuardTimeout, guardInstrument, guardClean } = loadScripts(
+  ['45-guard.js'], ['guardCompile', 'guardArm', 'isGuardTimeout', 'guardInstrument', 'guardClean'], { acorn });
 
 const BUDGET = 60;
 // Slack for a loaded machine; a guard that fails holds the thread forever.
@@ -78,28 +78,34 @@ test('loop words in strings, comments, templates and regular expressions are lef
     'const c = /for\\s*\\(;;\\)|while/.source;',
     'return [a, b, c].join("|");',
   ].join('\n');
-  const text = guardInstrument(body, '$G');
-  assert.equal(text.split('$G').length - 1, 2, 'only the program\'s own entry check');
+  const text = guardInstrument(body, '$guardabcd1234');
+  assert.equal(text.split('$guardabcd1234').length - 1, 2, 'only the program\'s own entry check');
   assert.ok(text.endsWith(body), 'the program text itself is unchanged');
   guardArm(1000);
   assert.equal(guardCompile([], body)(), Function(body)());
 });
 
-test('the text around each check is the program\'s own, spliced by position', () => {
-  // E: a function's entry check, C: its loop counter, L: a loop's check.
+test('checks are spliced in by position: one per loop and function, the rest untouched', () => {
+  const N = '$guardabcd1234';
+  // [program, loops, functions besides the program itself]
   const CASES = [
-    ['for (;;) x => 1', 'E;let C=0;for (;;) {L;x => (E,1)}'],
-    ['"use strict"; do x(); while (0)', '"use strict";E;let C=0; do {L;x();} while (0)'],
-    ['a: for (const k in o) continue a;', 'E;let C=0;a: for (const k in o) {L;continue a;}'],
-    ['function f() { "use strict"; return 1 }', 'E;function f() { "use strict";E; return 1 }'],
-    ['const f = () => ({ a: 1 });', 'E;const f = () => ((E,{ a: 1 }));'],
-    ['if (a) while (b) c()\nd()', 'E;let C=0;if (a) while (b) {L;c()}\nd()'],
+    ['for (;;) x => 1', 1, 1],
+    ['"use strict"; do x(); while (0)', 1, 0],
+    ['a: for (const k in o) continue a;', 1, 0],
+    ['function f() { "use strict"; return 1 }', 0, 1],
+    ['const f = () => ({ a: 1 });', 0, 1],
+    ['if (a) while (b) c()\nd()', 1, 0],
+    ['for (const x of [1]) for (const y in {}) while (0) do ; while (0)', 4, 0],
+    ['class A { m() { return () => x => { for (;;); } } get g() { return 1 } }', 1, 4],
+    ['const a = `${(() => { while (0); })()}`; // while (1)', 1, 1],
   ];
-  for (const [body, want] of CASES) {
-    const text = guardInstrument(body, '$G').replaceAll('if(--$G_<0)$G_=$G.t();', 'L;')
-      .replaceAll('$G.n--||$G.e()', 'E').replaceAll('$G_', 'C');
-    assert.equal(text, want, body);
+  for (const [body, loops, fns] of CASES) {
+    const text = guardInstrument(body, N);
+    assert.equal(text.split(N + '.t()').length - 1, loops, body);
+    assert.equal(text.split(N + '.e()').length - 1, fns + 1, body);
+    assert.equal(guardClean(text), body, 'removing the checks gives the program back');
   }
+  assert.equal(guardInstrument('"use strict"; x', N).indexOf('"use strict";'), 0, 'the directive stays first');
 });
 
 test('a text the parser rejects throws the engine\'s own SyntaxError', () => {
