@@ -1,0 +1,207 @@
+// The coding lab as the learner meets it: the editor and its draft, Run and the console,
+// Check with its energy and shape gates, and runs that end late or are overtaken.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { launchBrowser, openPage, finishPage, tap } from './harness.mjs';
+
+const M = '\u2212';
+const TIMEOUT_LINE = 'Stopped: your code ran too long. Is there a loop that never ends?';
+
+// Counts terminated workers, so a test can see an overtaken run being ended.
+const COUNT_TERMINATE = () => {
+  const end = Worker.prototype.terminate;
+  window.__terminated = 0;
+  Worker.prototype.terminate = function () { window.__terminated += 1; return end.call(this); };
+};
+
+let browser;
+let o;
+before(async () => {
+  browser = await launchBrowser();
+  o = await openPage(browser, { reducedMotion: 'reduce', init: COUNT_TERMINATE });
+  o.page.setDefaultTimeout(30000);
+});
+after(async () => {
+  await finishPage(o);
+  await browser.close();
+});
+
+const editorOf = () => o.page.locator('textarea.editor');
+const status = () => o.page.locator('.challenge .status');
+const consoleText = () => o.page.locator('pre.console').innerText();
+
+async function openLesson(i) {
+  await o.q(`closeLevel(); game.energy = MAXE; saveAll(); openLevel(${i})`);
+  // Once the level has slid in, clicks can go straight to the buttons.
+  await o.page.getByRole('button', { name: 'Check my answer' }).click({ trial: true, timeout: 90000 });
+}
+
+async function press(name, code) {
+  if (code !== undefined) await editorOf().fill(code);
+  await tap(o.page.getByRole('button', { name, exact: true }));
+}
+
+// Waits for the console to change from `before`, then returns its text.
+async function nextConsole(before, code) {
+  const changed = await o.page.waitForFunction((b) => document.querySelector('pre.console').innerText !== b, before)
+    .then(() => true, () => false);
+  assert.ok(changed, `the console shows the run of ${code}`);
+  return consoleText();
+}
+
+async function checkTo(code, want) {
+  await press('Check my answer', code);
+  await o.page.waitForFunction((w) => document.querySelector('.challenge .status').textContent === w, want);
+}
+
+const economy = () => o.q('({ energy: game.energy, mistakes: cur.mistakes })');
+
+test('the lab: editor with the starter, Run and Reset, the console, the challenge box', async () => {
+  await openLesson(0);
+  const s = await o.page.evaluate(() => {
+    const lab = document.querySelector('#lvBody .lab');
+    const box = document.querySelector('#lvBody article > .challenge');
+    return {
+      lab: [...lab.children].map((el) => el.tagName.toLowerCase() + (el.className ? '.' + el.className.replace(/ /g, '.') : '')),
+      heading: lab.querySelector('h3').textContent,
+      editorId: lab.querySelector('textarea').id,
+      buttons: [...lab.querySelectorAll('.row button')].map((b) => [b.textContent, b.className]),
+      console: [lab.querySelector('pre').getAttribute('aria-live'), lab.querySelector('pre').getAttribute('aria-label'),
+        lab.querySelector('pre').innerHTML],
+      box: [...box.children].map((el) => el.tagName.toLowerCase()),
+      boxTitle: box.querySelector('h3').textContent,
+      check: [box.querySelector('.row button').textContent, box.querySelector('.row button').className,
+        getComputedStyle(box.querySelector('.row')).marginTop],
+      status: [box.querySelector('p.status').textContent, box.querySelector('p.status').getAttribute('aria-live')],
+      after: box.nextElementSibling.textContent,
+    };
+  });
+  assert.deepEqual(s.lab, ['h3', 'textarea.editor', 'div.row', 'pre.console']);
+  assert.equal(s.heading, 'Try it');
+  assert.equal(s.editorId, 'code-c1');
+  assert.deepEqual(s.buttons, [['Run ▶', 'btn primary'], ['Reset code', 'btn']]);
+  assert.deepEqual(s.console, ['polite', 'Output', '<span class="dim">Output appears here when you press Run.</span>']);
+  assert.deepEqual(s.box, ['h3', 'p', 'div', 'p']);
+  assert.equal(s.boxTitle, 'Challenge');
+  assert.deepEqual(s.check, ['Check my answer', 'btn primary', '10px']);
+  assert.deepEqual(s.status, ['', 'polite']);
+  assert.equal(s.after, 'Skip and finish with 1 ★');
+  assert.equal(await editorOf().inputValue(), await o.q('CODING_LESSONS[0].starter'));
+});
+
+test('Run fills the console with plain text, the dim and error lines, at most 500 lines', async () => {
+  await openLesson(0);
+  const CASES = [
+    ['// nothing to say', '(nothing printed)', 'dim'],
+    ['print("<b>hi</b>");\nprint(1, [2, "x"]);', '<b>hi</b>\n1 [2,"x"]\n', null],
+    ['print("a");\nmissing.y;', 'a\nReferenceError: missing is not defined\n', 'err'],
+    ['print("b"', null, 'err'],
+    ['for (let i = 0; i < 600; i++) print(i);', Array.from({ length: 500 }, (_, i) => i + '\n').join(''), null],
+    ['print("x");\nwhile (true) {}', 'x\n' + TIMEOUT_LINE + '\n', 'err'],
+  ];
+  for (const [code, want, span] of CASES) {
+    const before = await consoleText();
+    await press('Run ▶', code);
+    const text = await nextConsole(before, code);
+    if (want === null) assert.match(text, /^SyntaxError: /, code);
+    else assert.equal(text, want, code);
+    const spans = await o.page.evaluate(() => [...document.querySelectorAll('pre.console *')].map((el) => el.outerHTML.split('>')[0]));
+    assert.deepEqual(spans, span ? [`<span class="${span}"`] : [], code);
+  }
+  assert.equal(await status().textContent(), '', 'Run leaves the status line alone');
+  assert.deepEqual(await economy(), { energy: 5, mistakes: 0 });
+  assert.equal(await o.q('cur.prog'), 0.5, 'a good run moves the bar to half');
+});
+
+test('the draft: kept 300 ms after the last key, even when the level closes first; Reset stores the starter', async () => {
+  await openLesson(0);
+  await editorOf().fill('print("mine");');
+  await o.q('closeLevel()');
+  await o.page.waitForTimeout(600);
+  assert.equal(await o.page.evaluate(() => localStorage.getItem('quillora:draft:c1')), JSON.stringify('print("mine");'));
+  await openLesson(0);
+  assert.equal(await editorOf().inputValue(), 'print("mine");');
+  await press('Run ▶');
+  await o.page.waitForFunction(() => document.querySelector('pre.console').innerText === 'mine\n');
+  await checkTo(undefined, `Not yet (${M}1 energy). Expected: Ready / Set / Go!   Got: mine`);
+  await press('Reset code');
+  const starter = await o.q('CODING_LESSONS[0].starter');
+  assert.equal(await editorOf().inputValue(), starter);
+  assert.equal(await o.page.evaluate(() => localStorage.getItem('quillora:draft:c1')), JSON.stringify(starter));
+  assert.equal(await consoleText(), 'mine\n', 'Reset leaves the console');
+  assert.match(await status().textContent(), /^Not yet/, 'and the status line');
+});
+
+test('Check: the shape gate is free, a failed run costs a cell, no energy stops it, a pass completes', async () => {
+  await openLesson(2); // c2
+  await checkTo('print("Area: 21");', 'Use variables named width and height for this one.');
+  assert.deepEqual(await economy(), { energy: 5, mistakes: 0 });
+  assert.equal(await o.page.locator('#coachText').textContent() !== '', true);
+
+  await checkTo('// width and height\nlet w = ;', `Your code has an error. Fix it, then check again. (${M}1 energy)`);
+  assert.deepEqual(await economy(), { energy: 4, mistakes: 1 });
+  assert.match(await consoleText(), /^SyntaxError: /);
+
+  await checkTo('let width = 7, height = 3;', `Not yet (${M}1 energy). Expected: Area: 21 / Perimeter: 20   Got: nothing`);
+  assert.deepEqual(await economy(), { energy: 3, mistakes: 2 });
+
+  // Empty meter with 9 min 5 s to the next cell.
+  await o.q('game.energy = 0; game.eTs = Date.now() - 55000; saveAll(); renderHud()');
+  const before = await status().textContent();
+  await press('Check my answer', 'let width = 7, height = 3;\nprint("Area: 21");\nprint("Perimeter: 20");');
+  await o.page.waitForFunction(() => document.getElementById('toast').classList.contains('show'));
+  assert.match(await o.page.locator('#toast').textContent(), /^🔋 Out of energy\. Next cell in 9:0[45]$/);
+  assert.equal(await o.page.locator('#coachText').textContent(), await o.q('LINES.nohearts[0]'));
+  assert.equal(await status().textContent(), before, 'nothing else changes');
+  assert.deepEqual(await economy(), { energy: 0, mistakes: 2 });
+
+  await o.q('game.energy = 2; saveAll()');
+  await checkTo(undefined, 'Correct! Lesson complete.');
+  assert.equal(await status().getAttribute('class'), 'status pass');
+  assert.deepEqual(await o.q('[cur.done, progress.coding.c2]'), [true, 2]);
+  assert.equal(await consoleText(), 'Area: 21\nPerimeter: 20\n');
+});
+
+test('a check that ends after its level closed, or after another level opened, counts nowhere', async () => {
+  await openLesson(0);
+  await press('Check my answer', 'print("late");\nwhile (true) {}');
+  await o.q('closeLevel()');
+  await o.page.waitForTimeout(3000);
+  assert.equal(await o.q('game.energy'), 5, 'no cell spent after closing');
+
+  await openLesson(0);
+  await press('Check my answer', 'print("late");\nwhile (true) {}');
+  await o.q('openLevel(2)');
+  await o.page.waitForTimeout(3000);
+  assert.deepEqual(await economy(), { energy: 5, mistakes: 0 }, 'no mistake counted on the next level');
+  assert.equal(await status().textContent(), '');
+});
+
+// Two presses in one go, so the first run is surely still going when the second starts.
+function pressTwice(name, first, second) {
+  return o.page.evaluate(([n, a, b]) => {
+    const ta = document.querySelector('textarea.editor');
+    const button = [...document.querySelectorAll('#lvBody button')].find((el) => el.textContent === n);
+    ta.value = a;
+    button.click();
+    ta.value = b;
+    button.click();
+  }, [name, first, second]);
+}
+
+test('the newest Run or Check wins: an older run still going is ended and its outcome dropped', async () => {
+  await openLesson(0);
+  const slowWrong = 'print("old");\nwhile (true) {}';
+  const terminated = await o.page.evaluate(() => window.__terminated);
+  await pressTwice('Check my answer', slowWrong, 'print("Ready");\nprint("Set");\nprint("Go!");');
+  assert.ok(await o.page.evaluate(() => window.__terminated) >= terminated + 1, 'the older worker was ended');
+  await o.page.waitForFunction(() => document.querySelector('.challenge .status').textContent !== '');
+  await o.page.waitForTimeout(3000);
+  assert.equal(await status().textContent(), 'Correct! Lesson complete.');
+  assert.deepEqual(await economy(), { energy: 5, mistakes: 0 });
+
+  await pressTwice('Run ▶', slowWrong, 'print("new");');
+  await o.page.waitForFunction(() => document.querySelector('pre.console').innerText === 'new\n');
+  await o.page.waitForTimeout(3000);
+  assert.equal(await consoleText(), 'new\n');
+});
