@@ -14,11 +14,7 @@ let browser;
 before(async () => { browser = await launchBrowser(); });
 after(() => browser.close());
 
-async function start() {
-  const o = await openPage(browser);
-  await o.q(TEST_QUIZ);
-  return o;
-}
+const start = () => openPage(browser, { setup: TEST_QUIZ });
 
 // The portrait's markup for a mood, as the page holds it once parsed.
 function drawn(o, mood) {

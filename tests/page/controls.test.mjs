@@ -29,13 +29,10 @@ before(async () => { browser = await launchBrowser(); });
 after(() => browser.close());
 
 // The screen claims three device pixels per CSS pixel; the canvas must not care.
-async function start() {
-  const o = await openPage(browser, {
-    init: () => Object.defineProperty(window, 'devicePixelRatio', { get: () => 3 }),
-  });
-  await o.q(CONTROLS_LAB);
-  return o;
-}
+const start = () => openPage(browser, {
+  init: () => Object.defineProperty(window, 'devicePixelRatio', { get: () => 3 }),
+  setup: CONTROLS_LAB,
+});
 
 function readout(page, label) {
   return page.getByLabel(label).evaluate((input) => input.parentNode.querySelector('output').textContent);

@@ -31,7 +31,10 @@ export function launchBrowser() {
 //   true), noThree (the CDN fails), storage ({key: text} put in local storage before the
 //   first load), clock (a time: Playwright's clock is installed and paused there before
 //   load), viewport ({width, height}), init (a function run in the page before its
-//   scripts, as addInitScript), reducedMotion.
+//   scripts, as addInitScript), reducedMotion, setup (script source, or a list of them,
+//   run inside the page's scope after load: test stubs and fixtures), fontDelay (ms the
+//   web-font service takes to answer, with an empty style sheet; refused when absent), timeout (Playwright's
+//   default wait for this page, in ms).
 // Returns { page, context, pings, unexpected, errors, q } where q(src) evaluates src
 // inside the page's script scope (test build only) and returns the result.
 export async function openPage(browser, opts = {}) {
@@ -40,6 +43,7 @@ export async function openPage(browser, opts = {}) {
     reducedMotion: opts.reducedMotion || 'no-preference',
   });
   const page = await context.newPage();
+  if (opts.timeout) page.setDefaultTimeout(opts.timeout);
   const doc = readFileSync(pageFile(opts.test !== false));
   const pings = [];
   const unexpected = [];
@@ -63,7 +67,12 @@ export async function openPage(browser, opts = {}) {
       if (opts.noThree) return route.abort();
       return route.fulfill({ status: 200, contentType: 'text/javascript', body: THREE_JS });
     }
-    if (FONT_HOSTS.has(url.hostname)) return route.abort();
+    if (FONT_HOSTS.has(url.hostname)) {
+      if (opts.fontDelay === undefined) return route.abort();
+      // A slow font service: the style sheet comes late and names no font files.
+      return new Promise((r) => setTimeout(r, opts.fontDelay)).then(() =>
+        route.fulfill({ status: 200, contentType: 'text/css', body: '/* fonts */' }).catch(() => {}));
+    }
     if (url.protocol === 'data:' || url.protocol === 'blob:') return route.continue();
     unexpected.push(req.url());
     return route.abort();
@@ -84,7 +93,44 @@ export async function openPage(browser, opts = {}) {
   }
   await page.goto(opts.url || APP);
   const q = (src) => page.evaluate((s) => window.__q(s), src);
+  for (const src of [].concat(opts.setup ?? [])) await q(src);
   return { page, context, pings, unexpected, errors, q };
+}
+
+// Opens a page, runs fn with it, checks it stayed clean and closes it, also on failure.
+export async function withPage(browser, opts, fn) {
+  const opened = await openPage(browser, opts);
+  try {
+    await fn(opened);
+    assertClean(opened);
+  } finally {
+    await opened.context.close();
+  }
+}
+
+// Fake, paused time from here on: installed after load at the page's own time (or at),
+// and paused a minute on, so a slow machine cannot leave the pause behind the clock's start.
+export async function freezeClock(page, at) {
+  const now = at ?? await page.evaluate(() => Date.now());
+  await page.clock.install({ time: now });
+  await page.clock.pauseAt(now + 60000);
+}
+
+// What the learner sees on the result card.
+export function readCard(page) {
+  return page.evaluate(() => {
+    const modal = document.getElementById('resultModal');
+    const stars = document.getElementById('resStars');
+    return {
+      shown: !modal.hidden && modal.getBoundingClientRect().height > 0,
+      title: document.getElementById('resTitle').textContent,
+      earned: [...stars.children].map((s) => s.classList.contains('on')),
+      stars: stars.getAttribute('aria-label'),
+      reward: document.getElementById('resXp').innerText.split('\n').filter(Boolean),
+      next: document.getElementById('resNext').textContent,
+      nextFocused: document.activeElement === document.getElementById('resNext'),
+    };
+  });
 }
 
 // Every page ends its test with this: no script error, no request outside the page.

@@ -3,7 +3,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { createRequire } from 'node:module';
-import { launchBrowser, openPage, finishPage as finish } from './harness.mjs';
+import { launchBrowser, openPage, finishPage as finish, freezeClock, readCard } from './harness.mjs';
 
 const require = createRequire(import.meta.url);
 const AXE = require.resolve('axe-core/axe.min.js');
@@ -23,19 +23,7 @@ let browser;
 before(async () => { browser = await launchBrowser(); });
 after(() => browser.close());
 
-async function start(opts = {}) {
-  const o = await openPage(browser, opts);
-  await o.q(STUB);
-  return o;
-}
-
-// Fake, paused time from here on (installed after load, paused a minute on, so a slow
-// machine cannot leave the pause behind the clock's own start).
-async function freezeClock(page) {
-  const now = await page.evaluate(() => Date.now());
-  await page.clock.install({ time: now });
-  await page.clock.pauseAt(now + 60000);
-}
+const start = (opts = {}) => openPage(browser, { setup: STUB, ...opts });
 
 function lesson(track, id) {
   return `TRACKS.${track}.lessons.find((L) => L.id === '${id}')`;
@@ -57,13 +45,6 @@ function readLesson(page) {
       finishClass: art.lastElementChild.className,
     };
   });
-}
-
-function readCard(page) {
-  return page.evaluate(() => ({
-    title: document.getElementById('resTitle').textContent,
-    stars: document.getElementById('resStars').getAttribute('aria-label'),
-  }));
 }
 
 test('the briefing: world and level, title, mission as text, explanation as markup', async () => {
@@ -107,7 +88,8 @@ test('a lab not built yet opens from the map and is skipped once for 1 star', as
   const skip = page.getByRole('button', { name: 'Skip and finish with 1 ★' });
   await skip.dblclick();
   await page.locator('#resultModal').waitFor({ state: 'visible' });
-  assert.deepEqual(await readCard(page), { title: 'Level cleared!', stars: '1 of 3 stars' });
+  const card = await readCard(page);
+  assert.deepEqual([card.title, card.stars], ['Level cleared!', '1 of 3 stars']);
   assert.deepEqual(await q('[progress.coding.c1, game.xp]'), [1, 15], 'scored once');
   await finish(o);
 });
@@ -159,7 +141,8 @@ test('a 3D lesson gets the challenge box from the frame and finishes with 3 star
   assert.deepEqual([s.finish, s.finishClass], ['Finish level ✓', 'bigbtn']);
   await page.getByRole('button', { name: 'Finish level ✓' }).click();
   await page.locator('#resultModal').waitFor({ state: 'visible' });
-  assert.deepEqual(await readCard(page), { title: 'Perfect!', stars: '3 of 3 stars' });
+  const card = await readCard(page);
+  assert.deepEqual([card.title, card.stars], ['Perfect!', '3 of 3 stars']);
   assert.deepEqual(await q('[progress.animation.a1, game.xp]'), [3, 25]);
   await finish(o);
 });

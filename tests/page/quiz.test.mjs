@@ -4,7 +4,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { createRequire } from 'node:module';
-import { launchBrowser, openPage, finishPage as finish } from './harness.mjs';
+import { launchBrowser, openPage, finishPage as finish, freezeClock, readCard } from './harness.mjs';
 
 const require = createRequire(import.meta.url);
 const AXE = require.resolve('axe-core/axe.min.js');
@@ -26,16 +26,7 @@ let browser;
 before(async () => { browser = await launchBrowser(); });
 after(() => browser.close());
 
-async function start(opts = {}) {
-  return openPage(browser, opts);
-}
-
-// Fake, paused time from here on. Installed after load, and paused a minute ahead of its
-// start, so a slow machine cannot leave the pause behind the clock's own start.
-async function freezeClock(page) {
-  await page.clock.install({ time: NOW });
-  await page.clock.pauseAt(NOW + 60000);
-}
+const start = (opts = {}) => openPage(browser, opts);
 
 // Level 2 of the coding world plays the given quiz; it is opened at once.
 async function openQuiz(o, quiz) {
@@ -88,14 +79,6 @@ async function answerChoice(page, text) {
 async function answerTyped(page, text) {
   await page.getByLabel('Your answer').fill(text);
   await page.getByLabel('Your answer').press('Enter');
-}
-
-function readCard(page) {
-  return page.evaluate(() => ({
-    shown: !document.getElementById('resultModal').hidden,
-    title: document.getElementById('resTitle').textContent,
-    stars: document.getElementById('resStars').getAttribute('aria-label'),
-  }));
 }
 
 test('right, wrong, right, right, right: the missed question returns last and costs a star', async () => {
@@ -167,7 +150,8 @@ test('right, wrong, right, right, right: the missed question returns last and co
 
   assert.equal((await readQuiz(page)).bar, 'hidden', 'the check bar goes when the quiz is done');
   await page.waitForFunction(() => !document.getElementById('resultModal').hidden);
-  assert.deepEqual(await readCard(page), { shown: true, title: 'Great job!', stars: '2 of 3 stars' });
+  const card = await readCard(page);
+  assert.deepEqual([card.shown, card.title, card.stars], [true, 'Great job!', '2 of 3 stars']);
   assert.deepEqual(await q('[cur.mistakes, progress.coding.cq1, game.energy]'), [1, 2, 5]);
   await finish(o);
 });
@@ -189,7 +173,8 @@ test('the only question left comes straight back after each miss', async () => {
   await answerChoice(page, 'no');
   await barButton(page, 'Continue').click();
   await page.waitForFunction(() => !document.getElementById('resultModal').hidden);
-  assert.deepEqual(await readCard(page), { shown: true, title: 'Level cleared!', stars: '1 of 3 stars' });
+  const card = await readCard(page);
+  assert.deepEqual([card.shown, card.title, card.stars], [true, 'Level cleared!', '1 of 3 stars']);
   assert.equal(await q('cur.mistakes'), 3);
   await finish(o);
 });
@@ -246,7 +231,7 @@ test('a blank typed answer keeps Check disabled and Enter does nothing', async (
 test('with an empty energy meter Check judges nothing until a cell returns', async () => {
   const o = await start();
   const { page, q } = o;
-  await freezeClock(page);
+  await freezeClock(page, NOW);
   await q('game.energy = 0; game.eTs = Date.now(); renderHud()');
   await openQuiz(o, TRAIL);
   await option(page, 'two').click();
@@ -329,7 +314,8 @@ test('a whole quiz can be played with Tab, Enter and Space alone', async () => {
     await page.keyboard.press(n % 2 ? 'Space' : 'Enter');
   }
   await page.waitForFunction(() => document.activeElement?.id === 'resNext');
-  assert.deepEqual(await readCard(page), { shown: true, title: 'Perfect!', stars: '3 of 3 stars' });
+  const card = await readCard(page);
+  assert.deepEqual([card.shown, card.title, card.stars], [true, 'Perfect!', '3 of 3 stars']);
   await page.keyboard.press('Enter');
   assert.equal(await q('cur.lv.id'), 'c2', 'the card moves on to the next level');
   await finish(o);

@@ -4,7 +4,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
-import { launchBrowser, openPage, finishPage as finish, tap } from './harness.mjs';
+import { launchBrowser, openPage, finishPage as finish, tap, readCard } from './harness.mjs';
 
 const AXE = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
 
@@ -44,12 +44,8 @@ function storage({ stars = {}, xp = 0, streak = 2, last = TODAY, energy = 3 } = 
   };
 }
 
-async function start(seed, opts = {}) {
-  const o = await openPage(browser, { clock: NOW, storage: storage(seed), ...opts });
-  await o.q(TEST_LAB);
-  await o.q(TEST_BOSS);
-  return o;
-}
+const start = (seed, opts = {}) =>
+  openPage(browser, { clock: NOW, storage: storage(seed), setup: [TEST_LAB, TEST_BOSS], ...opts });
 
 // Puts the saved records back to a seed without reloading: the same state a fresh load
 // of that storage gives, at a fraction of the cost on a busy machine.
@@ -85,23 +81,6 @@ async function stored(page) {
   }));
 }
 
-// What the learner sees on the result card.
-function readCard(page) {
-  return page.evaluate(() => {
-    const modal = document.getElementById('resultModal');
-    const stars = document.getElementById('resStars');
-    return {
-      shown: !modal.hidden && modal.getBoundingClientRect().height > 0,
-      title: document.getElementById('resTitle').textContent,
-      earned: [...stars.children].map((s) => s.classList.contains('on')),
-      starsLabel: stars.getAttribute('aria-label'),
-      reward: document.getElementById('resXp').innerText.split('\n').filter(Boolean),
-      next: document.getElementById('resNext').textContent,
-      nextFocused: document.activeElement === document.getElementById('resNext'),
-    };
-  });
-}
-
 async function litCells(page) {
   return page.locator('#gCells i.on').count();
 }
@@ -126,7 +105,7 @@ test('a first pass with no mistakes gives 3 stars, 25 XP and a cell back, then t
     shown: true,
     title: 'Perfect!',
     earned: [true, true, true],
-    starsLabel: '3 of 3 stars',
+    stars: '3 of 3 stars',
     reward: ['+25 XP · +1 energy'],
     next: 'Next level ▶',
     nextFocused: true,
@@ -153,7 +132,7 @@ test('mistakes decide the stars, cost a cell each, and ask for a clean replay', 
     const card = await readCard(page);
     assert.equal(card.title, c.title, `${c.fails} mistakes`);
     assert.equal(card.earned.filter(Boolean).length, c.stars, `${c.fails} mistakes`);
-    assert.equal(card.starsLabel, `${c.stars} of 3 stars`);
+    assert.equal(card.stars, `${c.stars} of 3 stars`);
     assert.deepEqual(card.reward, [`+${c.xp} XP · +1 energy`, 'Replay with no mistakes for 3 stars.']);
     const saved = await stored(page);
     assert.equal(saved.stars.coding.c1, c.stars);

@@ -3,7 +3,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
-import { launchBrowser, openPage, assertClean, pageFile, APP } from './harness.mjs';
+import { launchBrowser, openPage, withPage as pageWith, assertClean, pageFile, APP } from './harness.mjs';
 
 let browser;
 before(async () => { browser = await launchBrowser(); });
@@ -19,15 +19,8 @@ const IDS = ['gStreak', 'gCells', 'gRefill', 'gXp', 'gLvl', 'worldName', 'worldS
 
 // three.js is left out unless a case asks for it: it is the slowest part of a load, and
 // the frame does not use it (one case checks the page boots either way).
-async function withPage(opts, fn) {
-  const opened = await openPage(browser, { noThree: true, ...opts });
-  opened.page.setDefaultTimeout(60000);
-  try {
-    await fn(opened);
-    assertClean(opened);
-  } finally {
-    await opened.context.close();
-  }
+function withPage(opts, fn) {
+  return pageWith(browser, { noThree: true, timeout: 60000, ...opts }, fn);
 }
 
 // What the learner sees as the selected world.

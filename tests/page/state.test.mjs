@@ -3,7 +3,7 @@
 // XP with the player level, the day streak, the heads-up bar and the toast.
 import { test, describe, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, openPage, assertClean } from './harness.mjs';
+import { launchBrowser, openPage, withPage as pageWith, assertClean } from './harness.mjs';
 
 let browser;
 let shared;
@@ -22,14 +22,8 @@ const NOON = new Date(2024, 2, 7, 12, 0, 0).getTime();
 const EMPTY_PROGRESS = { coding: {}, animation: {}, robotics: {} };
 
 // three.js plays no part in these tests; leaving it out keeps page loads short.
-async function withPage(opts, fn) {
-  const opened = await openPage(browser, { noThree: true, ...opts });
-  try {
-    await fn(opened);
-    assertClean(opened);
-  } finally {
-    await opened.context.close();
-  }
+function withPage(opts, fn) {
+  return pageWith(browser, { noThree: true, ...opts }, fn);
 }
 
 // The heads-up bar as the learner reads it.
