@@ -6,7 +6,8 @@
 # one line at the end of that scope that lets tests evaluate code inside it.
 # The JavaScript parser acorn (npm, pinned in package-lock.json) opens that scope as
 # a local `acorn`: its UMD wrapper is handed its own `exports`, so nothing reaches
-# the global object.
+# the global object, and it is set up on first use, so the page's boot does not wait
+# for it.
 file(READ "${PAGE_DIR}/index.html" doc)
 
 set(ACORN_JS "${PAGE_DIR}/../node_modules/acorn/dist/acorn.js")
@@ -32,9 +33,11 @@ endforeach()
 file(GLOB js_files "${PAGE_DIR}/script/*.js")
 list(SORT js_files)
 set(script "(function () {\n'use strict';\n")
-string(APPEND script "const acorn = (function () {\nvar exports = {}, module = { exports: exports };\n")
+string(APPEND script "const acorn = (function () {\nlet lib = null;\nfunction load() {\n")
+string(APPEND script "var exports = {}, module = { exports: exports };\n")
 string(APPEND script "${acorn_text}")
-string(APPEND script "\nreturn exports;\n}).call(undefined);\n")
+string(APPEND script "\nreturn exports;\n}\n")
+string(APPEND script "return new Proxy({}, { get: (_, key) => (lib || (lib = load()))[key] });\n})();\n")
 foreach(f IN LISTS js_files)
   file(READ "${f}" text)
   string(APPEND script "${text}")

@@ -1,0 +1,150 @@
+#!/usr/bin/env node
+// Measures the coding world in headless Chromium and prints each figure beside a peer
+// measured in the same run:
+//   - Run pressed -> output shown in the console (median, p95 over 30 runs), in a
+//     Worker per run, beside the same runs on the page's own thread;
+//   - the guard's cost on ten million additions: guarded / plain Function time;
+//   - the served page's size and its boot (navigation -> map drawn), beside the same
+//     page joined without the embedded parser.
+// Run after a build: node tools/bench-coding.mjs [build dir]
+import { chromium } from 'playwright-core';
+import { execFileSync } from 'node:child_process';
+import { cpSync, mkdirSync, mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve, dirname } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const root = resolve(dirname(fileURLToPath(import.meta.url)), '..');
+const build = resolve(process.argv[2] || join(root, 'build'));
+const RUNS = 30;
+const BOOTS = 15;
+const APP = 'http://127.0.0.1:47813/';
+
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+const p95 = (xs) => [...xs].sort((a, b) => a - b)[Math.min(xs.length - 1, Math.ceil(xs.length * 0.95) - 1)];
+const ms = (x) => x.toFixed(1).padStart(7) + ' ms';
+
+// The page joined as the build joins it, but with an empty stand-in for the parser.
+function pageWithoutParser() {
+  const dir = mkdtempSync(join(tmpdir(), 'quillora-noparser-'));
+  cpSync(join(root, 'page'), join(dir, 'page'), { recursive: true });
+  mkdirSync(join(dir, 'node_modules/acorn/dist'), { recursive: true });
+  writeFileSync(join(dir, 'node_modules/acorn/dist/acorn.js'), '');
+  const out = join(dir, 'quillora.html');
+  execFileSync('cmake', [`-DPAGE_DIR=${join(dir, 'page')}`, `-DOUT=${out}`, '-P', join(root, 'cmake/join_page.cmake')]);
+  return readFileSync(out);
+}
+
+const browser = await chromium.launch({
+  executablePath: '/usr/bin/chromium',
+  headless: true,
+  args: ['--no-sandbox', '--disable-background-networking', '--disable-component-update'],
+});
+
+async function open(doc, init) {
+  const context = await browser.newContext({ viewport: { width: 1100, height: 860 }, reducedMotion: 'reduce' });
+  await context.route('**/*', (route) => {
+    const url = new URL(route.request().url());
+    if (url.port === '47813' && url.pathname !== '/ping') {
+      return route.fulfill({ status: 200, headers: { 'Content-Type': 'text/html; charset=utf-8' }, body: doc });
+    }
+    if (url.pathname === '/ping') return route.fulfill({ status: 204, body: '' });
+    if (url.protocol === 'blob:') return route.continue();
+    return route.abort();
+  });
+  const page = await context.newPage();
+  if (init) await page.addInitScript(init);
+  return { context, page };
+}
+
+// Presses Run RUNS times and times each press until the console shows the output.
+async function runToOutput(doc, init) {
+  const { context, page } = await open(doc, init);
+  await page.goto(APP);
+  await page.evaluate(() => window.__q('openLevel(0)'));
+  const times = await page.evaluate(async (runs) => {
+    const con = document.querySelector('pre.console');
+    const button = [...document.querySelectorAll('#lvBody button')].find((b) => b.textContent === 'Run ▶');
+    const out = [];
+    for (let i = 0; i < runs; i++) {
+      const shown = new Promise((res) => {
+        const mo = new MutationObserver(() => { mo.disconnect(); res(performance.now()); });
+        mo.observe(con, { childList: true, characterData: true, subtree: true });
+      });
+      const t0 = performance.now();
+      button.click();
+      out.push((await shown) - t0);
+      await new Promise((res) => setTimeout(res, 50));
+    }
+    return out;
+  }, RUNS);
+  await context.close();
+  return times;
+}
+
+// Ten million additions, plain and guarded, alternating; the best of several of each.
+async function guardCost(doc) {
+  const { context, page } = await open(doc);
+  await page.goto(APP);
+  const r = await page.evaluate(() => window.__q(`(() => {
+    const body = 'let s = 0; for (let i = 0; i < 1e7; i++) { s += i; } return s;';
+    const plain = Function(body);
+    const guarded = guardCompile([], body);
+    const best = { plain: Infinity, guarded: Infinity };
+    for (let k = 0; k < 8; k++) {
+      let t = performance.now(); plain(); best.plain = Math.min(best.plain, performance.now() - t);
+      guardArm(60000);
+      t = performance.now(); guarded(); best.guarded = Math.min(best.guarded, performance.now() - t);
+    }
+    return best;
+  })()`));
+  await context.close();
+  return r;
+}
+
+// Navigation start to the first level button on the map, for one load.
+async function boot(doc) {
+  {
+    const { context, page } = await open(doc, () => {
+      new MutationObserver((_, mo) => {
+        if (document.querySelector('#world .node')) { window.__mapAt = performance.now(); mo.disconnect(); }
+      }).observe(document, { childList: true, subtree: true });
+    });
+    await page.goto(APP);
+    await page.waitForFunction(() => window.__mapAt !== undefined);
+    const at = await page.evaluate(() => window.__mapAt);
+    await context.close();
+    return at;
+  }
+}
+
+const testDoc = readFileSync(join(build, 'page/quillora-test.html'));
+const shipped = readFileSync(join(build, 'page/quillora.html'));
+const bare = pageWithoutParser();
+
+const worker = await runToOutput(testDoc);
+const inPage = await runToOutput(testDoc, () => { window.Worker = function () { throw new Error('no workers'); }; });
+console.log(`Run -> output shown (${RUNS} runs)   median        p95`);
+console.log(`  worker per run            ${ms(median(worker))} ${ms(p95(worker))}`);
+console.log(`  page thread (peer)        ${ms(median(inPage))} ${ms(p95(inPage))}`);
+console.log(`  ratio worker / peer       ${(median(worker) / median(inPage)).toFixed(2).padStart(7)}`);
+
+const cost = await guardCost(testDoc);
+console.log('\nTen million additions (best of 8)');
+console.log(`  plain Function            ${ms(cost.plain)}`);
+console.log(`  guarded                   ${ms(cost.guarded)}`);
+console.log(`  ratio guarded / plain     ${(cost.guarded / cost.plain).toFixed(2).padStart(7)}`);
+
+// Alternating, so a change in the machine's load falls on both alike.
+const withParser = [];
+const withoutParser = [];
+for (let i = 0; i < BOOTS; i++) {
+  withParser.push(await boot(shipped));
+  withoutParser.push(await boot(bare));
+}
+console.log(`\nServed page and boot to map drawn (median of ${BOOTS})`);
+console.log(`  with the parser           ${(shipped.length / 1024).toFixed(0).padStart(5)} KiB ${ms(median(withParser))}`);
+console.log(`  without it (peer)         ${(bare.length / 1024).toFixed(0).padStart(5)} KiB ${ms(median(withoutParser))}`);
+console.log(`  ratio                     ${(shipped.length / bare.length).toFixed(2).padStart(9)} ${(median(withParser) / median(withoutParser)).toFixed(2).padStart(10)}`);
+
+await browser.close();
