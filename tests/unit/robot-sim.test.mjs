@@ -211,3 +211,12 @@ test('an error escaping the frame callback ends the loop', () => {
   assert.throws(() => hns.frame(1016), /boom/);
   assert.equal(hns.hasPending(), false);
 });
+
+test('the far room of the drive lab: x beyond 330, y strictly between 90 and 210', () => {
+  const { inFarRoom } = loadScripts(['70-robot-sim.js', '72-drive-lab.js'], ['inFarRoom'], { PI: Math.PI });
+  const cases = [
+    [331, 150, true], [330, 150, false], [330.01, 150, true], [331, 90, false], [331, 90.01, true],
+    [331, 210, false], [331, 209.99, true], [388, 100, true], [65, 250, false],
+  ];
+  for (const [x, y, want] of cases) assert.equal(inFarRoom({ x, y }), want, `(${x}, ${y})`);
+});
