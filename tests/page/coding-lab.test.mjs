@@ -162,22 +162,32 @@ test('Check: the shape gate is free, a failed run costs a cell, no energy stops 
   assert.equal(await consoleText(), 'Area: 21\nPerimeter: 20\n');
 });
 
+const terminated = () => o.page.evaluate(() => window.__terminated);
+// Waits until `count` workers have been ended in all: a run's outcome is settled by then.
+const runsEnded = (count) => o.page.waitForFunction((n) => window.__terminated >= n, count);
+
+// A wrong answer that takes half a second to print.
+const SLOW_WRONG = 'const t = Date.now();\nwhile (Date.now() - t < 500) {}\nprint("late");';
+
 test('a check that ends after its level closed, or after another level opened, counts nowhere', async () => {
   await openLesson(0);
-  await press('Check my answer', 'print("late");\nwhile (true) {}');
+  let ended = await terminated();
+  await press('Check my answer', SLOW_WRONG);
   await o.q('closeLevel()');
-  await o.page.waitForTimeout(3000);
+  await runsEnded(ended + 1);
   assert.equal(await o.q('game.energy'), 5, 'no cell spent after closing');
 
   await openLesson(0);
-  await press('Check my answer', 'print("late");\nwhile (true) {}');
+  ended = await terminated();
+  await press('Check my answer', SLOW_WRONG);
   await o.q('openLevel(2)');
-  await o.page.waitForTimeout(3000);
+  await runsEnded(ended + 1);
   assert.deepEqual(await economy(), { energy: 5, mistakes: 0 }, 'no mistake counted on the next level');
   assert.equal(await status().textContent(), '');
 });
 
-// Two presses in one go, so the first run is surely still going when the second starts.
+// Two presses in one go, so the first run is surely still going when the second starts;
+// resolves with the number of workers the second press ended.
 function pressTwice(name, first, second) {
   return o.page.evaluate(([n, a, b]) => {
     const ta = document.querySelector('textarea.editor');
@@ -185,23 +195,22 @@ function pressTwice(name, first, second) {
     ta.value = a;
     button.click();
     ta.value = b;
+    const before = window.__terminated;
     button.click();
+    return window.__terminated - before;
   }, [name, first, second]);
 }
 
 test('the newest Run or Check wins: an older run still going is ended and its outcome dropped', async () => {
   await openLesson(0);
-  const slowWrong = 'print("old");\nwhile (true) {}';
-  const terminated = await o.page.evaluate(() => window.__terminated);
-  await pressTwice('Check my answer', slowWrong, 'print("Ready");\nprint("Set");\nprint("Go!");');
-  assert.ok(await o.page.evaluate(() => window.__terminated) >= terminated + 1, 'the older worker was ended');
-  await o.page.waitForFunction(() => document.querySelector('.challenge .status').textContent !== '');
-  await o.page.waitForTimeout(3000);
-  assert.equal(await status().textContent(), 'Correct! Lesson complete.');
+  assert.equal(await pressTwice('Check my answer', SLOW_WRONG, 'print("Ready");\nprint("Set");\nprint("Go!");'), 1,
+    'the older worker was ended at once');
+  await o.page.waitForFunction(() => document.querySelector('.challenge .status').textContent === 'Correct! Lesson complete.');
   assert.deepEqual(await economy(), { energy: 5, mistakes: 0 });
 
-  await pressTwice('Run ▶', slowWrong, 'print("new");');
+  assert.equal(await pressTwice('Run ▶', SLOW_WRONG, 'print("new");'), 1);
   await o.page.waitForFunction(() => document.querySelector('pre.console').innerText === 'new\n');
-  await o.page.waitForTimeout(3000);
+  // Past the time the older run would have printed.
+  await o.page.waitForTimeout(1000);
   assert.equal(await consoleText(), 'new\n');
 });
