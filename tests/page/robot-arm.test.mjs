@@ -143,3 +143,50 @@ test('tapping a target: solve, ease, flip, too far, below the floor, beyond the 
   assert.equal(await status(page).textContent(), '', 'the star was never caught');
   await finishPage(o);
 });
+
+test('sliders during easing, Flip in Sliders mode, the catch by tapping and a new star', async () => {
+  const o = await openArm(0.95);
+  const { page } = o;
+  const ranges = page.locator('#lvBody input[type=range]');
+  await mode(page, 'Tap a target');
+  await tapArm(page, 100, 100);
+  await page.clock.runFor(32);
+  await ranges.nth(1).fill('0');
+  await page.clock.runFor(1200);
+  assert.deepEqual(await readouts(page), ['82°', '0°'], 'the dragged elbow stays; the shoulder finishes');
+  assert.ok((await stats(page)).startsWith('hand x 27 y 193 cm'));
+
+  await tapArm(page, 100, 100);
+  await page.clock.runFor(32);
+  await ranges.nth(0).fill('120');
+  await page.clock.runFor(600);
+  const stopped = await readouts(page);
+  assert.equal(stopped[0], '120°');
+  const elbow = parseInt(stopped[1], 10);
+  assert.ok(elbow < 0 && elbow > -88, `the elbow stopped on its way: ${elbow}`);
+  await page.clock.runFor(600);
+  assert.deepEqual(await readouts(page), stopped, 'no easing after the Shoulder slider moved');
+
+  await mode(page, 'Sliders');
+  assert.equal(await message(page).textContent(), '');
+  await tapArm(page, -100, 50);
+  await page.clock.runFor(50);
+  assert.equal(await message(page).textContent(), '', 'no tap in Sliders mode');
+  await page.getByRole('button', { name: 'Flip elbow' }).click();
+  assert.equal(await message(page).textContent(), 'Solved: shoulder 8°, elbow 88°.', 'Flip solves the earlier target again');
+  await page.clock.runFor(1200);
+  assert.deepEqual(await readouts(page), ['8°', '88°']);
+
+  // Caught by a tap on the star, then caught again after New star, in the mode of the moment.
+  await mode(page, 'Tap a target');
+  await tapArm(page, -149, 91);
+  await page.clock.runFor(450);
+  assert.equal(await status(page).textContent(), 'Star reached. Lesson complete!');
+  await mode(page, 'Sliders');
+  await page.getByRole('button', { name: 'New star' }).click();
+  await page.clock.runFor(50);
+  assert.equal(await status(page).textContent(), 'You grabbed the star with forward kinematics. Lesson complete!');
+  await page.clock.runFor(800);
+  assert.equal(await page.locator('#resStars').getAttribute('aria-label'), '3 of 3 stars');
+  await finishPage(o);
+});

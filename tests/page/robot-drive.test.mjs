@@ -245,3 +245,38 @@ test('the last move pressed wins, by button or key; released earlier ones change
   await page.keyboard.up('ArrowUp');
   await finishPage(o);
 });
+
+test('painting: the ray warns below 30, the robot turns red on a refused move, sensor dots show the line', async () => {
+  const o = await openDrive();
+  const { page, q } = o;
+  const [good, bad, robot] = [await cssRgb(page, '--good'), await cssRgb(page, '--bad'), await cssRgb(page, '--c-robot')];
+  // Facing right toward the partition at x 130; the ray's first dash starts at the rim.
+  const cases = [[88.5, 30, good], [89.5, 29, bad], [65, 53, good]];
+  for (const [x, reading, colour] of cases) {
+    await page.evaluate((px) => { Object.assign(window.__sim.S, { x: px, y: 250, a: 0 }); window.__sim.draw(); }, x);
+    assert.equal(await page.evaluate(() => window.__sim.sensors().distance), reading);
+    assert.deepEqual(await pixel(page, x + 14, 250), colour, `ray at a reading of ${reading}`);
+  }
+  await page.evaluate(() => { window.__sim.moveTo(136, 250); window.__sim.draw(); });
+  assert.deepEqual(await pixel(page, 65, 250), bad, 'refused: painted red where it stands');
+  await page.evaluate(() => { window.__sim.moveTo(80, 250); window.__sim.draw(); });
+  assert.deepEqual(await pixel(page, 80, 250), robot);
+
+  // A line lesson's sensor dots: green over the line, red off it.
+  const dots = await q(`(() => {
+    const c = simCanvas('t');
+    document.getElementById('lvBody').append(c);
+    const sim = createSim(c, { start: { x: 350, y: 150, a: -PI / 2 }, walls: [], track: { cx: 200, cy: 150, rx: 150, ry: 95 } });
+    const ctx = c.getContext('2d');
+    const at = (x, y) => [...ctx.getImageData(x * 2, y * 2, 1, 1).data].slice(0, 3);
+    sim.draw();
+    const centred = [at(345, 140), at(355, 140)];
+    sim.S.x = 345;
+    sim.draw();
+    return { centred, shifted: [at(340, 140), at(350, 140)], size: [c.width, c.height] };
+  })()`);
+  assert.deepEqual(dots.centred, [good, good]);
+  assert.deepEqual(dots.shifted, [bad, good]);
+  assert.deepEqual(dots.size, [800, 600]);
+  await finishPage(o);
+});
