@@ -56,11 +56,12 @@ function showQuestion(run) {
   run.check = check;
   const prompt = h('p', { class: 'q-prompt', tabindex: '-1', text: qn.q });
   const typed = qn.type === 'input';
-  run.box.replaceChildren(
+  // replaceChildren would write a missing snippet out as the text "null".
+  run.box.replaceChildren(...[
     h('div', { class: 'kicker', text: quizKicker(run) }),
     prompt,
     qn.code ? h('pre', { class: 'snippet', text: qn.code }) : null,
-    typed ? answerField(run) : optionGroup(run, qn));
+    typed ? answerField(run) : optionGroup(run, qn)].filter(Boolean));
   bar.className = 'checkbar';
   bar.replaceChildren(check);
   bar.hidden = false;

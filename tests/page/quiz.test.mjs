@@ -376,3 +376,56 @@ test('axe finds nothing in a quiz question, a typed question or a verdict', asyn
   await audit('a typed question');
   await finish(o);
 });
+
+// Every question of every world's quizzes, as the learner reads it: the box holds exactly
+// the kicker, the prompt, the snippet when there is one, and the numbered options; no
+// screen of the played quiz (question, verdict, card) shows a stray value.
+test('every bank question reads as its own text, with nothing stray on any screen', async () => {
+  const o = await start({ noThree: true });
+  const { page, q } = o;
+  const STRAY = /\bnull\b|\bundefined\b|\[object |\bNaN\b/;
+  const lines = (text) => text.split('\n').map((l) => l.trim()).filter(Boolean);
+  // Two questions are about undefined: the bank's own words are not stray.
+  const own = (text, qn) => [qn.q, qn.code, qn.why, ...(qn.opts || []), ...(qn.answers || [])]
+    .filter(Boolean).reduce((rest, words) => rest.split(words).join(''), text);
+  // One round trip per question: read it, answer it right as a learner would, read the verdict.
+  const play = (qn) => page.evaluate((qn) => {
+    const box = document.querySelector('#lvBody .quiz').innerText;
+    const screen = document.body.innerText;
+    if (qn.type === 'input') {
+      const field = document.querySelector('.answer-input');
+      field.value = qn.answers[0];
+      field.dispatchEvent(new Event('input'));
+    } else {
+      document.querySelectorAll('.opt')[qn.a].click();
+    }
+    const press = (name) => [...document.querySelectorAll('#checkbar button')].find((b) => b.textContent === name).click();
+    press('Check');
+    const verdict = document.body.innerText;
+    press('Continue');
+    return { box, screen, verdict };
+  }, qn);
+  let asked = 0;
+  for (const t of ['coding', 'animation', 'robotics']) {
+    const levels = await q(`setTrack('${t}'); LEVELS.${t}.map((lv) => ({ id: lv.id, kind: lv.kind, quiz: lv.quiz || null }))`);
+    for (const [i, lv] of levels.entries()) {
+      if (lv.kind === 'lab') continue;
+      await q(`openLevel(${i})`);
+      for (const [n, qn] of lv.quiz.qs.entries()) {
+        const s = await play(qn);
+        const warn = lv.kind === 'boss' ? '⚠ ' : '';
+        const kicker = `${warn}${lv.quiz.title} · ${n + 1} of ${lv.quiz.qs.length}`.toUpperCase(); // shown in capitals
+        const options = qn.type === 'input' ? [] : qn.opts.flatMap((text, k) => [String(k + 1), text]);
+        const what = `${lv.id} question ${n + 1}`;
+        assert.deepEqual(lines(s.box), lines([kicker, qn.q, qn.code ?? '', ...options].join('\n')), what);
+        assert.doesNotMatch(own(s.screen, qn), STRAY, what);
+        assert.doesNotMatch(own(s.verdict, qn), STRAY, `${what}, its verdict`);
+        asked++;
+      }
+      await page.locator('#resultModal').waitFor({ state: 'visible' });
+      assert.doesNotMatch(await page.locator('body').innerText(), STRAY, `${lv.id} card`);
+    }
+  }
+  assert.equal(asked, 70, 'the whole bank was asked');
+  await finish(o);
+});
