@@ -52,16 +52,20 @@ const GAME_FIELDS = {
   eTs: Number.isFinite,
 };
 
-function loadProgress() {
+// A progress record from a stored stars record: a track entry that is not a record
+// starts that track empty.
+function progressFrom(stars) {
   const loaded = {};
-  for (const t of PROGRESS_TRACKS) loaded[t] = {};
-  const stars = store.get(STORE_KEYS.stars, null);
-  if (stars !== null) {
-    for (const t of PROGRESS_TRACKS) {
-      if (isStoredRecord(stars) && isStoredRecord(stars[t])) loaded[t] = stars[t];
-    }
-    return loaded;
+  for (const t of PROGRESS_TRACKS) {
+    loaded[t] = isStoredRecord(stars) && isStoredRecord(stars[t]) ? stars[t] : {};
   }
+  return loaded;
+}
+
+function loadProgress() {
+  const stars = store.get(STORE_KEYS.stars, null);
+  if (stars !== null) return progressFrom(stars);
+  const loaded = progressFrom(null);
   // Older versions kept only the finished level ids; each counts as three stars.
   const legacy = store.get(STORE_KEYS.legacy, null);
   if (isStoredRecord(legacy)) {
@@ -73,8 +77,8 @@ function loadProgress() {
   return loaded;
 }
 
-function loadGame() {
-  const saved = store.get(STORE_KEYS.game, {});
+// A game record from a stored one: fields that fail their check read as missing.
+function gameFrom(saved) {
   const loaded = { xp: 0, streak: 0, last: null };
   if (isStoredRecord(saved)) {
     for (const k of Object.keys(saved)) {
@@ -94,6 +98,19 @@ function loadGame() {
     loaded.eTs = now;
   }
   return loaded;
+}
+
+function loadGame() {
+  return gameFrom(store.get(STORE_KEYS.game, {}));
+}
+
+// Puts fresh values into a live record in place, since every file holds the same object.
+function adoptRecord(target, fresh) {
+  for (const k of Object.keys(target)) delete target[k];
+  for (const k of Object.keys(fresh)) {
+    Object.defineProperty(target, k,
+      { value: fresh[k], writable: true, enumerable: true, configurable: true });
+  }
 }
 
 function saveAll() {

@@ -440,3 +440,45 @@ describe('toast', () => {
     });
   });
 });
+
+describe('two windows', () => {
+  // A second start opens a second window onto the same storage: each adopts what the
+  // other saves, so levels finished alternately in both are all kept.
+  test('levels finished alternately in two windows are all kept, and both show them', async () => {
+    await withPage({ clock: NOON }, async (first) => {
+      const page = await first.context.newPage();
+      const errors = [];
+      page.on('pageerror', (e) => errors.push(String(e)));
+      await page.goto(first.page.url());
+      const second = { page, q: (src) => page.evaluate((s) => window.__q(s), src) };
+      const finish = (w, i, stars) => w.q(`openLevel(${i}); completeLevel(${stars}); closeLevel()`);
+      // Polled from here: the paused clock holds the page's own timers and frames.
+      const shows = async (w, stats, xp) => {
+        const seen = () => w.page.evaluate(() => [document.getElementById('worldStats').textContent,
+          document.getElementById('gXp').textContent]);
+        const end = Date.now() + 10000;
+        while (Date.now() < end && String(await seen()) !== String([stats, xp])) await new Promise((r) => setTimeout(r, 50));
+        assert.deepEqual(await seen(), [stats, xp]);
+      };
+
+      await finish(first, 0, 3); // 25 XP
+      await shows(second, '1/13 · ★3/39', '25');
+      await finish(second, 1, 2); // 20 XP
+      await shows(first, '2/13 · ★5/39', '45');
+      await finish(first, 2, 1); // 15 XP
+      await shows(second, '3/13 · ★6/39', '60');
+      await finish(second, 3, 3); // 25 XP
+
+      const want = { c1: 3, cq1: 2, c2: 1, cq2: 3 };
+      await shows(first, '4/13 · ★9/39', '85');
+      for (const w of [first, second]) {
+        assert.deepEqual(await w.q('JSON.parse(JSON.stringify(progress.coding))'), want);
+        assert.equal(await w.page.getByRole('button', { name: /^Level 5:/ }).getAttribute('aria-current'), 'step',
+          'level 5 is current in both windows');
+      }
+      const stored = await page.evaluate(() => JSON.parse(localStorage.getItem('quillora:stars')));
+      assert.deepEqual(stored.coding, want);
+      assert.deepEqual(errors, []);
+    });
+  });
+});
