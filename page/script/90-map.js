@@ -212,7 +212,6 @@ function renderMap(scroll) {
 
   world.append(roadSvg(height, road, lit));
   for (let d = 0; d < n; d++) world.append(decoration(t, d, road, height));
-  world.append(endCard(t, current < 0));
   levels.forEach((lv, i) => {
     const p = points[i];
     const button = levelButton(t, lv, i, p, i === current);
@@ -221,6 +220,8 @@ function renderMap(scroll) {
     world.append(titleTag(lv, p, button.classList.contains('locked')));
     if (i === current) world.append(avatar(lv, p));
   });
+  // Last in the document so that Tab reaches the levels before the outside links.
+  world.append(endCard(t, current < 0));
 
   if (scroll !== false) scrollToLevel(world, points[current < 0 ? n - 1 : current].y);
 }

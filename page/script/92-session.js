@@ -101,6 +101,7 @@ function openLevel(i) {
 }
 
 function closeLevel() {
+  const left = cur;
   runCleanup();
   cancelResult();
   cur = null;
@@ -109,6 +110,8 @@ function closeLevel() {
   document.body.classList.remove('in-level');
   setBehindInert(false);
   renderMap();
+  // The keyboard comes back to the level just left, not to the top of the page.
+  if (left && left.t === state.track) document.querySelectorAll('#world .node')[left.i]?.focus();
 }
 
 function completeLevel(stars) {

@@ -336,3 +336,46 @@ test('the level overlay and the result card have no accessibility violations', a
   assert.deepEqual(await violations('#resultModal'), []);
   await finish(o);
 });
+
+test('keyboard: leaving a level by any way out puts the focus back on its button', async () => {
+  const ways = [
+    { name: 'the ✕ button', leave: (page) => tap(page.locator('#lvClose')) },
+    { name: 'Escape', leave: (page) => page.keyboard.press('Escape') },
+    { name: '"Back to map" on the card', leave: async (page) => {
+      await press(page, 'Pass');
+      await page.clock.runFor(700);
+      await page.keyboard.press('Tab'); // from "Next level" to "Back to map"
+      await page.keyboard.press('Enter');
+    } },
+  ];
+  const o = await start({ stars: { c1: 3, cq1: 2, c2: 1 } });
+  const { page } = o;
+  const focused = () => page.evaluate(() => document.activeElement.getAttribute('aria-label'));
+  for (const way of ways) {
+    await openFromMap(o, 1);
+    await way.leave(page);
+    assert.equal(await page.locator('#levelView').isVisible(), false, way.name);
+    assert.match(await focused() ?? 'nothing', /^Level 1: /, way.name);
+  }
+  await finish(o);
+});
+
+test('keyboard: the first Tab stops on the map reach the current level before any outside link', async () => {
+  const o = await start({ stars: { c1: 3, cq1: 2, c2: 1 } });
+  const { page } = o;
+  await page.evaluate(() => document.activeElement?.blur());
+  const stops = [];
+  for (let n = 0; n < 30; n++) {
+    await page.keyboard.press('Tab');
+    const at = await page.evaluate(() => {
+      const el = document.activeElement;
+      return { tag: el.tagName, label: el.getAttribute('aria-label') || el.textContent.trim(),
+        current: el.getAttribute('aria-current') === 'step' };
+    });
+    stops.push(at);
+    if (at.current) break;
+  }
+  assert.match(stops.at(-1).label, /^Level 4: /, 'the current level is reached');
+  assert.deepEqual(stops.filter((s) => s.tag === 'A'), [], 'no outside link before it');
+  await finish(o);
+});
