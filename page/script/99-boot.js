@@ -19,15 +19,9 @@ window.addEventListener('hashchange', () => {
   setTrack(t);
 });
 
-function sendHeartbeat() {
-  // Absolute path: the page may be opened at any path, but only /ping is the heartbeat.
-  fetch('/ping', { cache: 'no-store' }).catch(() => {});
-}
-
 renderHud();
 setInterval(renderHud, 1000);
 setTrack(fragmentTrack() || 'coding');
 if (location.hostname === '127.0.0.1' && typeof fetch === 'function') {
-  sendHeartbeat();
-  setInterval(sendHeartbeat, 4000);
+  startHeartbeat();
 }
