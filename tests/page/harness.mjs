@@ -32,11 +32,13 @@ export function launchBrowser() {
 //   first load), clock (a time: Playwright's clock is installed and paused there before
 //   load), viewport ({width, height}), init (a function run in the page before its
 //   scripts, as addInitScript), reducedMotion, setup (script source, or a list of them,
-//   run inside the page's scope after load: test stubs and fixtures), fontDelay (ms the
-//   web-font service takes to answer, with an empty style sheet; refused when absent), timeout (Playwright's
+//   run inside the page's scope after load: test stubs and fixtures), holdFonts (the
+//   web-font service answers, with an empty style sheet, only once releaseFonts() is
+//   called; refused when absent), waitUntil
+//   (the load state to wait for, as page.goto; default load), timeout (Playwright's
 //   default wait for this page, in ms).
-// Returns { page, context, pings, unexpected, errors, q } where q(src) evaluates src
-// inside the page's script scope (test build only) and returns the result.
+// Returns { page, context, pings, unexpected, errors, q, releaseFonts } where q(src)
+// evaluates src inside the page's script scope (test build only) and returns the result.
 export async function openPage(browser, opts = {}) {
   const context = await browser.newContext({
     viewport: opts.viewport || { width: 1100, height: 860 },
@@ -48,6 +50,8 @@ export async function openPage(browser, opts = {}) {
   const pings = [];
   const unexpected = [];
   const errors = [];
+  let releaseFonts = () => {};
+  const fontsReleased = new Promise((r) => { releaseFonts = r; });
   page.on('pageerror', (e) => errors.push(String(e)));
   await context.route('**/*', (route) => {
     const req = route.request();
@@ -68,9 +72,9 @@ export async function openPage(browser, opts = {}) {
       return route.fulfill({ status: 200, contentType: 'text/javascript', body: THREE_JS });
     }
     if (FONT_HOSTS.has(url.hostname)) {
-      if (opts.fontDelay === undefined) return route.abort();
-      // A slow font service: the style sheet comes late and names no font files.
-      return new Promise((r) => setTimeout(r, opts.fontDelay)).then(() =>
+      if (!opts.holdFonts) return route.abort();
+      // A slow font service: the style sheet comes when the test says, naming no font files.
+      return fontsReleased.then(() =>
         route.fulfill({ status: 200, contentType: 'text/css', body: '/* fonts */' }).catch(() => {}));
     }
     if (url.protocol === 'data:' || url.protocol === 'blob:') return route.continue();
@@ -91,10 +95,10 @@ export async function openPage(browser, opts = {}) {
     await page.clock.install({ time: new Date(opts.clock).getTime() - 60000 });
     await page.clock.pauseAt(opts.clock);
   }
-  await page.goto(opts.url || APP);
+  await page.goto(opts.url || APP, { waitUntil: opts.waitUntil || 'load' });
   const q = (src) => page.evaluate((s) => window.__q(s), src);
   for (const src of [].concat(opts.setup ?? [])) await q(src);
-  return { page, context, pings, unexpected, errors, q };
+  return { page, context, pings, unexpected, errors, q, releaseFonts };
 }
 
 // Opens a page, runs fn with it, checks it stayed clean and closes it, also on failure.

@@ -342,3 +342,18 @@ test('axe finds nothing on the map beyond the fixed colours and the tab bar role
   }
   await close(o);
 });
+
+// The band from the window's top to the banner's lower edge is solid: whatever part of
+// the map scrolls under it, it looks the same.
+test('nothing of the map shows between the heads-up bar and the banner while it scrolls', async () => {
+  for (const viewport of [WIDE, NARROW]) {
+    const o = await open('coding', {}, viewport);
+    const band = async (y) => {
+      await o.page.evaluate((top) => window.scrollTo({ top, behavior: 'instant' }), y);
+      return o.page.screenshot({ clip: { x: 0, y: 0, width: viewport.width, height: 98 }, animations: 'disabled' });
+    };
+    const first = await band(300);
+    for (const y of [700, 1000, 1300]) assert.ok(first.equals(await band(y)), `scrolled to ${y} at ${viewport.width}`);
+    await close(o);
+  }
+});

@@ -3,7 +3,7 @@
 // changed, and a question before older progress replaces newer.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, openPage, finishPage as finish } from './harness.mjs';
+import { launchBrowser, openPage, finishPage as finish, tap } from './harness.mjs';
 
 const NOW = new Date(2024, 2, 7, 10, 0, 0).getTime();
 const STARS = { coding: { c1: 3, cq1: 2, c2: 1 }, animation: { a1: 2 }, robotics: {} };
@@ -20,15 +20,16 @@ after(() => browser.close());
 
 const start = (storage) => openPage(browser, { clock: NOW, noThree: true, storage });
 
-async function menuItem(page, name) {
-  await page.getByRole('button', { name: 'Save or load progress' }).click();
-  return page.getByRole('button', { name, exact: true });
+// Opens the menu and presses one of its items.
+async function pressItem(page, name) {
+  await tap(page.getByRole('button', { name: 'Save or load progress' }));
+  await tap(page.getByRole('button', { name, exact: true }));
 }
 
 async function saveFile(page) {
   const [download] = await Promise.all([
     page.waitForEvent('download'),
-    (await menuItem(page, 'Save progress to a file')).click(),
+    pressItem(page, 'Save progress to a file'),
   ]);
   const chunks = [];
   for await (const c of await download.createReadStream()) chunks.push(c);
@@ -38,7 +39,7 @@ async function saveFile(page) {
 async function loadFile(page, text, name = 'progress.json') {
   const [chooser] = await Promise.all([
     page.waitForEvent('filechooser'),
-    (await menuItem(page, 'Load progress from a file')).click(),
+    pressItem(page, 'Load progress from a file'),
   ]);
   await chooser.setFiles({ name, mimeType: 'application/json', buffer: Buffer.from(text) });
 }

@@ -351,11 +351,20 @@ test('keyboard: leaving a level by any way out puts the focus back on its button
   const o = await start({ stars: { c1: 3, cq1: 2, c2: 1 } });
   const { page } = o;
   const focused = () => page.evaluate(() => document.activeElement.getAttribute('aria-label'));
-  for (const way of ways) {
-    await openFromMap(o, 1);
+  for (const [n, way] of ways.entries()) {
+    // Back on the level's button, Enter opens it again.
+    if (n === 0) await openFromMap(o, 1);
+    else await page.keyboard.press('Enter');
+    assert.equal(await page.locator('#levelView').isVisible(), true, `opened before ${way.name}`);
     await way.leave(page);
     assert.equal(await page.locator('#levelView').isVisible(), false, way.name);
     assert.match(await focused() ?? 'nothing', /^Level 1: /, way.name);
+    const box = await page.evaluate(() => {
+      const r = document.activeElement.getBoundingClientRect();
+      const bar = document.querySelector('.tabbar').getBoundingClientRect();
+      return { top: r.top, bottom: r.bottom, barTop: bar.top };
+    });
+    assert.ok(box.top > 98 && box.bottom < box.barTop, `the focused button is in sight at ${JSON.stringify(box)}`);
   }
   await finish(o);
 });

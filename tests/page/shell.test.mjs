@@ -77,7 +77,8 @@ test('the document head and every fixed region are in the markup', async () => {
       const d = new DOMParser().parseFromString(text, 'text/html');
       const attr = (sel, name) => d.querySelector(sel)?.getAttribute(name) ?? null;
       const txt = (sel) => d.querySelector(sel)?.textContent.trim() ?? null;
-      const fonts = d.querySelector('link[rel="stylesheet"]')?.href || '';
+      // The fonts' style sheet is only preloaded in the markup: a style sheet link would block the first paint.
+      const fonts = d.querySelector('link[rel="preload"][as="style"]')?.href || '';
       return {
         lang: d.documentElement.lang,
         charset: d.characterSet,
@@ -87,6 +88,7 @@ test('the document head and every fixed region are in the markup', async () => {
         preconnect: [...d.querySelectorAll('link[rel="preconnect"]')].map((l) => [l.href, l.hasAttribute('crossorigin')]),
         fonts: ['Chakra+Petch:wght@500;600;700', 'IBM+Plex+Mono:wght@400;500;600',
           'IBM+Plex+Sans:wght@400;500;600', 'display=swap'].filter((f) => !fonts.includes(f)),
+        blockingSheets: d.querySelectorAll('link[rel="stylesheet"]').length,
         bodyTrack: d.body.dataset.track,
         order: [...d.body.children].map((e) => e.id || `${e.tagName.toLowerCase()}.${e.className}`),
         scripts: [...d.querySelectorAll('script')].map((s) => s.src || 'inline'),
@@ -122,6 +124,7 @@ test('the document head and every fixed region are in the markup', async () => {
       theme: '#060a13',
       preconnect: [['https://fonts.googleapis.com/', false], ['https://fonts.gstatic.com/', true]],
       fonts: [],
+      blockingSheets: 0,
       bodyTrack: 'coding',
       order: ['header.hud', 'main.mapwrap', 'nav.tabbar', 'levelView', 'resultModal', 'toast', 'script.', 'script.'],
       scripts: ['https://cdnjs.cloudflare.com/ajax/libs/three.js/r128/three.min.js', 'inline'],
@@ -236,8 +239,11 @@ test('tabs: the selected one redraws its world, another one switches through the
   }
 });
 
+// Where no worker can be made, the page's own timer beats.
+const NO_WORKER = () => { delete window.Worker; };
+
 test('heartbeat: a GET of /ping at once and then every 4000 ms under 127.0.0.1', async () => {
-  await withPage({ noThree: false, clock: Date.parse('2025-03-10T09:00:00Z') }, async ({ page, pings }) => {
+  await withPage({ noThree: false, clock: Date.parse('2025-03-10T09:00:00Z'), init: NO_WORKER }, async ({ page, pings }) => {
     assert.equal(await page.evaluate(() => Date.now()), Date.parse('2025-03-10T09:00:00Z'));
     await until(() => pings.length === 1, 'the first heartbeat');
     const steps = [[3999, 1], [1, 2], [4000, 3], [12000, 6]];
@@ -254,6 +260,7 @@ test('heartbeat: a GET of /ping at once and then every 4000 ms under 127.0.0.1',
 test('heartbeat asks for no caching and shrugs off a failed request', async () => {
   for (const fail of [false, true]) {
     const init = (failing) => {
+      delete window.Worker;
       const real = window.fetch;
       window.__beats = [];
       window.fetch = function (url, options) {
@@ -269,6 +276,35 @@ test('heartbeat asks for no caching and shrugs off a failed request', async () =
       assert.equal(await q('state.track'), 'coding', 'the page carries on');
     });
   }
+});
+
+// A hidden or busy window runs its own timers late or not at all, so the beats after the
+// first come from a worker: they keep coming in real time while the page's clock stands.
+test('heartbeats keep coming every 4 s from a worker while the page\'s own timers stand still', async () => {
+  await withPage({ clock: Date.parse('2025-03-10T09:00:00Z') }, async ({ page, pings }) => {
+    await until(() => pings.length >= 4, 'four heartbeats', 20000);
+    // Gaps as this busy test process sees them; the real-window test holds them to 5 s.
+    const gaps = pings.slice(1).map((p, i) => p.time - pings[i].time);
+    assert.ok(gaps.slice(-2).every((gap) => gap > 3000), `gaps of ${gaps} ms`);
+    assert.ok(pings.every((p) => p.method === 'GET' && p.host === '127.0.0.1'));
+    assert.equal(await page.evaluate(() => Date.now()), Date.parse('2025-03-10T09:00:00Z'), 'the page\'s clock stood');
+  });
+});
+
+test('a window that becomes visible again beats at once', async () => {
+  // Without a worker, so that every beat here is the page's own.
+  await withPage({ clock: Date.parse('2025-03-10T09:00:00Z'), init: NO_WORKER }, async ({ page, pings }) => {
+    await until(() => pings.length === 1, 'the first heartbeat');
+    const show = (state) => page.evaluate((v) => {
+      Object.defineProperty(document, 'visibilityState', { value: v, configurable: true });
+      document.dispatchEvent(new Event('visibilitychange'));
+    }, state);
+    await show('hidden');
+    await settle();
+    assert.equal(pings.length, 1, 'hiding sends nothing');
+    await show('visible');
+    await until(() => pings.length === 2, 'a heartbeat on becoming visible', 1500);
+  });
 });
 
 test('served under localhost the page works but sends no heartbeat', async () => {
@@ -288,7 +324,7 @@ test('without three.js the page still boots, switches worlds and beats', async (
     const { page, pings } = opened;
     assert.equal(await page.evaluate(() => typeof THREE), 'undefined');
     assertWorld(await shownWorld(opened), 'robotics');
-    await until(() => pings.length === 1, 'a heartbeat');
+    await until(() => pings.length >= 1, 'a heartbeat');
     await page.click('[role="tab"][data-track="animation"]');
     await page.waitForFunction(() => document.body.dataset.track === 'animation', null, POLL);
   });
@@ -439,4 +475,37 @@ test('theme: stacking, tab colours, motion, narrow screens and the toast', async
       }
     });
   }
+});
+
+// A slow web-font service must not hold up the first paint or the map: the page paints
+// and boots in the fallback fonts while the fonts' style sheet is still on its way, and
+// applies it when it comes. The sheet is held back until the map shows: a sheet that
+// blocked would keep the map away for good.
+test('a slow font service holds up nothing: the map shows before the fonts come', async () => {
+  await withPage({ holdFonts: true, waitUntil: 'commit' }, async ({ page, releaseFonts }) => {
+    await page.getByRole('button', { name: /^Level 1:/ }).waitFor({ state: 'visible', timeout: 60000 });
+    await page.evaluate(() => new Promise((painted) => new PerformanceObserver((list) => {
+      if (list.getEntries().some((e) => e.name === 'first-contentful-paint')) painted();
+    }).observe({ type: 'paint', buffered: true })));
+    const fontsIn = () => page.evaluate(() => [...document.styleSheets].some((s) => /fonts\.googleapis/.test(s.href || '')));
+    assert.equal(await fontsIn(), false, 'drawn and painted while the fonts are still on their way');
+    releaseFonts();
+    await page.waitForFunction(() => [...document.styleSheets].some((s) => /fonts\.googleapis/.test(s.href || '')),
+      null, { polling: 100, timeout: 30000 });
+  });
+});
+
+test('the heads-up pills are named, and the countdown says it is the time to the next cell', async () => {
+  const at = Date.parse('2025-03-10T09:00:00Z');
+  const storage = { 'quillora:game': JSON.stringify({ xp: 0, streak: 0, last: null, energy: 3, eTs: at - 61000 }) };
+  await withPage({ clock: at, storage }, async ({ page }) => {
+    for (const name of ['Day streak', 'Energy: one cell recharges every 10 minutes', 'Total XP', 'Your level']) {
+      assert.equal(await page.getByRole('group', { name, exact: true }).count(), 1, name);
+    }
+    const shown = () => page.locator('#gRefill').evaluate((el) =>
+      (el.textContent ? getComputedStyle(el, '::before').content : '') + el.textContent);
+    assert.equal(await shown(), '"+1 in "8:59');
+    await page.evaluate(() => window.__q('game.energy = 5; renderHud()'));
+    assert.equal(await shown(), '', 'a full meter shows no countdown and no label');
+  });
 });
