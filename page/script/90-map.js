@@ -189,8 +189,21 @@ function avatar(lv, p) {
 }
 
 function scrollToLevel(world, y) {
-  const top = world.getBoundingClientRect().top + window.scrollY;
-  window.scrollTo({ top: Math.max(0, top + y - 0.55 * window.innerHeight), behavior: 'instant' });
+  const scroll = () => {
+    const top = world.getBoundingClientRect().top + window.scrollY;
+    window.scrollTo({ top: Math.max(0, top + y - 0.55 * window.innerHeight), behavior: 'instant' });
+  };
+  if (document.readyState !== 'loading') {
+    scroll();
+    return;
+  }
+  // While the page still boots, measuring here would lay out the whole page inside the
+  // script and hold up everything after it; the scroll waits for the first frame (or the
+  // first free moment), which is laid out anyway, so the first picture is already scrolled.
+  let done = false;
+  const once = () => { if (!done) { done = true; scroll(); } };
+  requestAnimationFrame(once);
+  setTimeout(once, 0);
 }
 
 // Draws the selected world from scratch; scrolls to the current level unless scroll is false.
