@@ -423,7 +423,8 @@ test('every bank question reads as its own text, with nothing stray on any scree
         asked++;
       }
       await page.locator('#resultModal').waitFor({ state: 'visible' });
-      assert.doesNotMatch(await page.locator('body').innerText(), STRAY, `${lv.id} card`);
+      // The last question still shows behind the card.
+      assert.doesNotMatch(own(await page.locator('body').innerText(), lv.quiz.qs.at(-1)), STRAY, `${lv.id} card`);
     }
   }
   assert.equal(asked, 70, 'the whole bank was asked');
