@@ -4,7 +4,8 @@
 #include <atomic>
 #include <cstdint>
 
-// Wall-clock Unix seconds of the last heartbeat. Lock-free: the server stores, the
+// Seconds of the last heartbeat on the monotonic clock (see monotonicSeconds): a
+// wall-clock step must neither end the launcher nor keep it alive. Lock-free: the server stores, the
 // watchdog loads, from different threads.
 class Heartbeat {
  public:

@@ -5,52 +5,162 @@
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <limits>
+#include <memory>
+#include <stdexcept>
+#include <unordered_map>
 
+#include "connection_table.h"
+#include "page_data.h"
 #include "platform.h"
+#include "request_rules.h"
 
 namespace beast = boost::beast;
 namespace http = beast::http;
 namespace net = boost::asio;
 using tcp = net::ip::tcp;
+using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr std::string_view kHeartbeatPath = "/ping";
-// Browsers may send cookies other local servers set for 127.0.0.1; allow as much
-// header as common servers do.
-constexpr std::uint32_t kHeaderLimit = 1 << 20;
+// Larger than any header a browser sends to a local address, cookies included
+// (common servers allow 16 to 32 KB).
+constexpr std::uint32_t kHeaderLimit = 64 * 1024;
+// A connection's read buffer: the header, plus room for a chunk-size line or a trailer
+// after it. Past this the request is refused and the connection closed.
+constexpr std::size_t kBufferLimit = kHeaderLimit + 4 * 1024;
+// All connections' read buffers together stay under this; a connection whose buffer
+// would grow past it is refused. Buffers this small or smaller are always granted, so
+// the page's own small requests are never turned away.
+constexpr std::size_t kBufferBudget = 4 << 20;
+constexpr std::size_t kSmallBuffer = 4 * 1024;
+// A whole request must arrive within this of the connection turning to wait for it,
+// which also closes kept-alive connections left idle this long.
+constexpr Clock::duration kRequestDeadline = std::chrono::seconds(30);
+constexpr Clock::duration kWriteDeadline = std::chrono::seconds(30);
+// After refusing a request: how long to read and drop what the client still sends,
+// so that the answer is not lost to a reset.
+constexpr Clock::duration kLingerTime = std::chrono::seconds(2);
+// Descriptors kept for everything that is not a connection (listener, event loop,
+// watchdog, starting a browser), and the most connections ever held.
+constexpr std::size_t kReservedDescriptors = 32;
+constexpr std::size_t kMaxConnections = 1000;
 // Pause before accepting again after a failed accept, so an exhausted process
 // does not spin.
 constexpr std::chrono::milliseconds kAcceptPause{100};
 
-// A request body type that reads and drops whatever the client sends: no handler
-// looks at it, and it must not pile up in memory.
-struct DiscardBody {
-  struct value_type {};
-
-  class reader {
-   public:
-    template <bool isRequest, class Fields>
-    reader(http::header<isRequest, Fields>&, value_type&) {}
-    void init(const boost::optional<std::uint64_t>&, beast::error_code& ec) { ec = {}; }
-    template <class Buffers>
-    std::size_t put(const Buffers& buffers, beast::error_code& ec) {
-      ec = {};
-      return net::buffer_size(buffers);
-    }
-    void finish(beast::error_code& ec) { ec = {}; }
-  };
+// The bytes held by all connections' read buffers.
+struct BufferPool {
+  std::size_t used = 0;
 };
 
-using Request = http::request<DiscardBody>;
+// Counts read buffers against the pool. A refused allocation throws length_error,
+// which Beast turns into a buffer_overflow result for that one read.
+template <class T>
+class PoolAllocator {
+ public:
+  using value_type = T;
+  explicit PoolAllocator(BufferPool& pool) noexcept : pool_(&pool) {}
+  template <class U>
+  PoolAllocator(const PoolAllocator<U>& other) noexcept : pool_(other.pool_) {}
+
+  T* allocate(std::size_t n) {
+    const std::size_t bytes = n * sizeof(T);
+    if (bytes > kSmallBuffer && pool_->used + bytes > kBufferBudget)
+      throw std::length_error("read buffers over budget");
+    T* p = std::allocator<T>().allocate(n);
+    pool_->used += bytes;
+    return p;
+  }
+  void deallocate(T* p, std::size_t n) noexcept {
+    pool_->used -= n * sizeof(T);
+    std::allocator<T>().deallocate(p, n);
+  }
+  template <class U>
+  bool operator==(const PoolAllocator<U>& other) const noexcept {
+    return pool_ == other.pool_;
+  }
+  template <class U>
+  bool operator!=(const PoolAllocator<U>& other) const noexcept {
+    return pool_ != other.pool_;
+  }
+
+  BufferPool* pool_;
+};
+
+using ReadBuffer = beast::basic_flat_buffer<PoolAllocator<char>>;
+
+// Beast's parser, keeping only what the answer depends on: no header fields are
+// stored and the body is dropped as it arrives, so a request costs no memory beyond
+// the read buffer.
+class RequestReader : public http::basic_parser<true> {
+ public:
+  RequestReader() {
+    header_limit(kHeaderLimit);
+    // The largest limit, not none: this Beast compares a known length with "none" as
+    // always too long.
+    body_limit(std::numeric_limits<std::uint64_t>::max());
+  }
+
+  http::verb method = http::verb::unknown;
+  int version = 11;
+  std::string target;
+  std::string host;
+  std::string origin;
+  std::string fetchSite;
+  int hostCount = 0;
+  bool hasOrigin = false;
+
+ private:
+  void on_request_impl(http::verb requestMethod, beast::string_view,
+                       beast::string_view requestTarget, int httpVersion,
+                       beast::error_code&) override {
+    method = requestMethod;
+    version = httpVersion;
+    target.assign(requestTarget.data(), requestTarget.size());
+  }
+  void on_response_impl(int, beast::string_view, int, beast::error_code&) override {}
+
+  void on_field_impl(http::field name, beast::string_view nameString, beast::string_view value,
+                     beast::error_code&) override {
+    switch (name) {
+      case http::field::host:
+        ++hostCount;
+        host.assign(value.data(), value.size());
+        break;
+      case http::field::origin:
+        hasOrigin = true;
+        origin.assign(value.data(), value.size());
+        break;
+      default:
+        if (beast::iequals(nameString, "Sec-Fetch-Site")) fetchSite.assign(value.data(), value.size());
+        break;
+    }
+  }
+
+  // HTTP/1.1 requires exactly one Host; HTTP/1.0 clients may leave it out.
+  void on_header_impl(beast::error_code& ec) override {
+    if (hostCount > 1 || (hostCount == 0 && version >= 11)) ec = http::error::bad_field;
+  }
+
+  void on_body_init_impl(const boost::optional<std::uint64_t>&, beast::error_code&) override {}
+  std::size_t on_body_impl(beast::string_view body, beast::error_code&) override {
+    return body.size();
+  }
+  void on_chunk_header_impl(std::uint64_t, beast::string_view, beast::error_code&) override {}
+  std::size_t on_chunk_body_impl(std::uint64_t, beast::string_view body,
+                                 beast::error_code&) override {
+    return body.size();
+  }
+  void on_finish_impl(beast::error_code&) override {}
+};
 
 // The path without its query string.
-std::string_view pathOf(beast::string_view target) {
-  std::string_view t(target.data(), target.size());
-  return t.substr(0, t.find('?'));
+std::string_view pathOf(const std::string& target) {
+  return std::string_view(target).substr(0, target.find('?'));
 }
 
 bool isBrokenForGood(const beast::error_code& ec) {
@@ -59,50 +169,124 @@ bool isBrokenForGood(const beast::error_code& ec) {
          ec == net::error::operation_not_supported;
 }
 
+// A read that ended in something other than a request: either the client left (or
+// was closed by a deadline), or it sent something that is not HTTP and is answered.
+bool isMalformed(const beast::error_code& ec) {
+  return ec.category() == http::make_error_code(http::error::bad_field).category() &&
+         ec != http::error::end_of_stream && ec != http::error::partial_message;
+}
+
+// Drain target for lingering connections; its contents are never read.
+char discardSpace[4096];
+
+class Session;
+
+// What the sessions share: the page, the heartbeat, the table of connections and the
+// pool of read buffers. One thread runs them all.
+struct Shared {
+  Shared(std::string_view pageBytes, Heartbeat& lastHeartbeat)
+      : page(pageBytes), heartbeat(lastHeartbeat) {}
+  std::string_view page;
+  Heartbeat& heartbeat;
+  unsigned short port = 0;
+  ConnectionTable table{0};
+  std::unordered_map<ConnectionTable::Id, std::weak_ptr<Session>> sessions;
+  BufferPool pool;
+};
+
 // One connection: read a request, answer it, repeat while the client keeps the
 // connection alive. Lives as long as an operation holds it.
 class Session : public std::enable_shared_from_this<Session> {
  public:
-  Session(tcp::socket socket, std::string_view page, Heartbeat& heartbeat)
-      : socket_(std::move(socket)), page_(page), heartbeat_(heartbeat) {}
+  Session(Shared& shared, tcp::socket socket, ConnectionTable::Id id)
+      : shared_(shared),
+        socket_(std::move(socket)),
+        timer_(socket_.get_executor()),
+        buffer_(kBufferLimit, PoolAllocator<char>(shared.pool)),
+        id_(id) {}
+
+  ~Session() {
+    shared_.table.remove(id_);
+    shared_.sessions.erase(id_);
+  }
 
   void start() { read(); }
 
+  // Ends the connection at once; its pending operations finish with an error.
+  void close() {
+    beast::error_code ignored;
+    socket_.close(ignored);
+    timer_.cancel();
+  }
+
  private:
   void read() {
-    parser_.emplace();
-    parser_->header_limit(kHeaderLimit);
-    parser_->body_limit(std::numeric_limits<std::uint64_t>::max());
-    http::async_read(socket_, buffer_, *parser_,
+    shared_.table.waiting(id_);
+    // A large header's buffer goes back to the pool once its request is answered.
+    if (buffer_.capacity() > kSmallBuffer && buffer_.size() <= kSmallBuffer)
+      buffer_.shrink_to_fit();
+    reader_.emplace();
+    armDeadline(kRequestDeadline);
+    http::async_read(socket_, buffer_, *reader_,
                      [self = shared_from_this()](beast::error_code ec, std::size_t) {
-                       if (!ec) self->answer(self->parser_->get());
-                       // On error (the client left, or sent garbage) the connection
-                       // is dropped with the last reference.
+                       self->onRead(ec);
                      });
   }
 
-  void answer(const Request& req) {
-    if (pathOf(req.target()) == kHeartbeatPath) {
-      heartbeat_.stamp(unixSeconds());
-      // No prepare_payload(): it would add "Content-Length: 0" to the 204.
-      auto res = std::make_shared<http::response<http::empty_body>>(http::status::no_content,
-                                                                   req.version());
-      res->keep_alive(req.keep_alive());
-      send(res);
-    } else if (req.method() == http::verb::head) {
-      auto res = std::make_shared<http::response<http::empty_body>>(http::status::ok,
-                                                                   req.version());
+  void onRead(const beast::error_code& ec) {
+    if (!ec) {
+      shared_.table.busy(id_);
+      answer();
+    } else if (isMalformed(ec) && socket_.is_open()) {
+      shared_.table.busy(id_);
+      const bool tooLarge = !reader_->is_header_done() &&
+                            (ec == http::error::header_limit || ec == http::error::buffer_overflow);
+      refuse(tooLarge ? http::status::request_header_fields_too_large
+                      : http::status::bad_request);
+    } else {
+      close();  // the client left, or a deadline or a newer connection closed it
+    }
+  }
+
+  void answer() {
+    const RequestReader& req = *reader_;
+    RequestFacts facts;
+    facts.path = pathOf(req.target);
+    facts.hasHost = req.hostCount == 1;
+    facts.host = req.host;
+    facts.hasOrigin = req.hasOrigin;
+    facts.origin = req.origin;
+    facts.fetchSite = req.fetchSite;
+    switch (decide(facts, shared_.port)) {
+      case Answer::heartbeat: {
+        shared_.heartbeat.stamp(monotonicSeconds());
+        // No prepare_payload(): it would add "Content-Length: 0" to the 204.
+        auto res = std::make_shared<http::response<http::empty_body>>(http::status::no_content,
+                                                                     req.version);
+        res->keep_alive(req.keep_alive());
+        send(res);
+        return;
+      }
+      case Answer::misdirected:
+        return sendText(http::status::misdirected_request, "Misdirected Request\n", req.keep_alive());
+      case Answer::forbidden:
+        return sendText(http::status::forbidden, "Forbidden\n", req.keep_alive());
+      case Answer::page:
+        break;
+    }
+    if (req.method == http::verb::head) {
+      auto res = std::make_shared<http::response<http::empty_body>>(http::status::ok, req.version);
       setPageHeaders(*res);
-      res->content_length(page_.size());
+      res->content_length(shared_.page.size());
       res->keep_alive(req.keep_alive());
       send(res);
     } else {
       // The body is a view of the embedded page: one write, no copy.
-      auto res = std::make_shared<http::response<http::span_body<const char>>>(
-          http::status::ok, req.version());
+      auto res = std::make_shared<http::response<http::span_body<const char>>>(http::status::ok,
+                                                                              req.version);
       setPageHeaders(*res);
-      res->body() = http::span_body<const char>::value_type(page_.data(), page_.size());
-      res->content_length(page_.size());
+      res->body() = http::span_body<const char>::value_type(shared_.page.data(), shared_.page.size());
+      res->content_length(shared_.page.size());
       res->keep_alive(req.keep_alive());
       send(res);
     }
@@ -110,42 +294,87 @@ class Session : public std::enable_shared_from_this<Session> {
 
   template <class Fields>
   static void setPageHeaders(http::header<false, Fields>& res) {
-    res.set(http::field::content_type, "text/html; charset=utf-8");
-    res.set(http::field::cache_control, "no-store");
+    for (const PageHeader& h : pageHeaders())
+      res.set(beast::string_view(h.name.data(), h.name.size()),
+              beast::string_view(h.value.data(), h.value.size()));
+  }
+
+  void sendText(http::status status, const char* text, bool keepAlive) {
+    auto res = std::make_shared<http::response<http::string_body>>(status, reader_->version);
+    res->set(http::field::content_type, "text/plain; charset=utf-8");
+    res->set("X-Content-Type-Options", "nosniff");
+    res->body() = text;
+    res->prepare_payload();
+    res->keep_alive(keepAlive);
+    send(res);
+  }
+
+  // Answers what cannot be read as a request, then ends the connection: what follows
+  // in the stream cannot be trusted to be the next request.
+  void refuse(http::status status) {
+    sendText(status, status == http::status::bad_request ? "Bad Request\n"
+                                                         : "Request Header Fields Too Large\n",
+             false);
   }
 
   template <class Response>
   void send(const std::shared_ptr<Response>& res) {
+    armDeadline(kWriteDeadline);
     http::async_write(socket_, *res,
                       [self = shared_from_this(), res](beast::error_code ec, std::size_t) {
-                        if (ec) return;  // a failed write is ignored; the connection goes
-                        if (res->need_eof()) {
-                          beast::error_code ignored;
-                          self->socket_.shutdown(tcp::socket::shutdown_send, ignored);
-                          return;
-                        }
+                        if (ec) return self->close();  // a failed write ends the connection
+                        if (res->need_eof()) return self->linger();
                         self->read();
                       });
   }
 
+  // Sends the end of the stream, then drops what still arrives until the client
+  // closes too or the linger time is over.
+  void linger() {
+    beast::error_code ignored;
+    socket_.shutdown(tcp::socket::shutdown_send, ignored);
+    armDeadline(kLingerTime);
+    drain();
+  }
+
+  void drain() {
+    socket_.async_read_some(net::buffer(discardSpace),
+                            [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                              if (ec) return self->close();
+                              self->drain();
+                            });
+  }
+
+  // One deadline at a time: setting a new one cancels the old.
+  void armDeadline(Clock::duration after) {
+    timer_.expires_after(after);
+    timer_.async_wait([weak = weak_from_this()](beast::error_code ec) {
+      if (ec) return;
+      auto self = weak.lock();
+      // The wait may have completed just before a newer deadline was set.
+      if (self && self->timer_.expiry() <= Clock::now()) self->close();
+    });
+  }
+
+  Shared& shared_;
   tcp::socket socket_;
-  beast::flat_buffer buffer_;
-  boost::optional<http::request_parser<DiscardBody>> parser_;
-  std::string_view page_;
-  Heartbeat& heartbeat_;
+  net::steady_timer timer_;
+  ReadBuffer buffer_;
+  boost::optional<RequestReader> reader_;
+  ConnectionTable::Id id_;
 };
 
 }  // namespace
 
 struct HttpServer::Impl {
   Impl(std::string_view pageBytes, Heartbeat& lastHeartbeat)
-      : page(pageBytes), heartbeat(lastHeartbeat), acceptor(io), pause(io) {}
+      : shared(pageBytes, lastHeartbeat), acceptor(io), pause(io) {}
 
   void accept() {
     acceptor.async_accept([this](beast::error_code ec, tcp::socket socket) {
       if (!ec) {
-        std::make_shared<Session>(std::move(socket), page, heartbeat)->start();
         accept();
+        take(std::move(socket));
         return;
       }
       if (isBrokenForGood(ec)) return;  // nothing left to do: serve() returns
@@ -155,11 +384,32 @@ struct HttpServer::Impl {
     });
   }
 
-  std::string_view page;
-  Heartbeat& heartbeat;
+  // Holds a new connection, closing the one that has waited longest for a request
+  // when no more may be held.
+  void take(tcp::socket socket) {
+    const ConnectionTable::Id id = ++lastId;
+    const auto closed = shared.table.admit(id);
+    if (closed == id) return;  // every held connection is busy: this one is dropped
+    if (closed) {
+      auto found = shared.sessions.find(*closed);
+      if (found != shared.sessions.end()) {
+        if (auto session = found->second.lock()) session->close();
+      }
+    }
+    try {
+      auto session = std::make_shared<Session>(shared, std::move(socket), id);
+      shared.sessions.emplace(id, session);
+      session->start();
+    } catch (...) {
+      shared.table.remove(id);  // the connection is closed with its socket
+    }
+  }
+
+  Shared shared;
   net::io_context io{1};
   tcp::acceptor acceptor;
   net::steady_timer pause;
+  ConnectionTable::Id lastId = 0;
 };
 
 HttpServer::HttpServer(std::string_view page, Heartbeat& heartbeat)
@@ -185,6 +435,11 @@ bool HttpServer::listen(const std::string& host, unsigned short port) {
     acceptor.close(ignored);
     return false;
   }
+  impl_->shared.port = this->port();
+  const std::size_t descriptors = raiseDescriptorLimit();
+  impl_->shared.table = ConnectionTable(std::min(
+      kMaxConnections, descriptors > 2 * kReservedDescriptors ? descriptors - kReservedDescriptors
+                                                              : descriptors / 2));
   return true;
 }
 
@@ -198,5 +453,13 @@ unsigned short HttpServer::port() const {
 void HttpServer::serve() {
   if (!impl_->acceptor.is_open()) return;
   impl_->accept();
-  impl_->io.run();
+  for (;;) {
+    try {
+      impl_->io.run();
+      return;
+    } catch (...) {
+      // Whatever one connection's handling threw, that connection went with the
+      // handler that threw; the others are served on.
+    }
+  }
 }

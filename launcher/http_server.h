@@ -10,8 +10,10 @@
 inline constexpr const char* kListenHost = "127.0.0.1";
 inline constexpr unsigned short kListenPort = 47813;
 
-// One listener, one thread; each connection is its own asynchronous task. No time-outs:
-// the watchdog alone decides when the launcher ends.
+// One listener, one thread; each connection is its own asynchronous task. Requests
+// must name this address; a connection that is slow to send a request, or idle too
+// long, is closed, and so is the longest-waiting one when no more may be held. The
+// watchdog alone decides when the launcher ends.
 class HttpServer {
  public:
   // `page` must stay valid while serving; it is sent without copying.
@@ -22,12 +24,13 @@ class HttpServer {
 
   // Opens the listener step by step (open, prepare, bind, listen) so that it fails
   // while another socket listens on the address. False on any failure, with nothing
-  // left open.
+  // left open. Raises the descriptor limit and sizes the connection table to it.
   bool listen(const std::string& host, unsigned short port);
   // The bound port (the chosen one when `port` was 0); 0 when not listening.
   unsigned short port() const;
   // Accepts and serves until the listener breaks for good. A failed accept, such as
-  // running out of descriptors, only pauses accepting briefly.
+  // running out of descriptors, only pauses accepting briefly; nothing one connection
+  // does or throws ends serving.
   void serve();
 
  private:

@@ -14,7 +14,7 @@ int main() {
     openWindow();
     exitNow(0);
   }
-  heartbeat.stamp(unixSeconds() + kStartGraceSeconds);
+  heartbeat.stamp(monotonicSeconds() + kStartGraceSeconds);
   startWatchdog(heartbeat);
   openWindow();
   server.serve();

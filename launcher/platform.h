@@ -3,6 +3,7 @@
 // need a preprocessor test.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -49,8 +50,13 @@ Launch urlHandler(SystemOps& ops, const std::string& address);
 // process bind). False on failure.
 bool prepareListener(std::intptr_t nativeSocket);
 
-// Unix time in whole seconds, the fraction dropped.
-std::int64_t unixSeconds();
+// Whole seconds on a clock that only moves forward and stands still while the machine
+// sleeps: setting the wall clock, a time sync or resuming from sleep does not move it.
+std::int64_t monotonicSeconds();
+
+// Raises the soft limit on open descriptors to the hard one where the system has such
+// limits, and returns how many the process may now hold open.
+std::size_t raiseDescriptorLimit();
 
 // Ends the process at once with `status`: nothing flushed, no destructors run.
 [[noreturn]] void exitNow(int status);

@@ -1,12 +1,13 @@
 // The launcher's operating system on Linux and other POSIX systems.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
+#include <ctime>
 #include <cstdlib>
 
 #include "platform.h"
@@ -140,9 +141,25 @@ bool prepareListener(std::intptr_t nativeSocket) {
          fcntl(fd, F_SETFD, flags | FD_CLOEXEC) == 0;
 }
 
-std::int64_t unixSeconds() {
-  using namespace std::chrono;
-  return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
+std::int64_t monotonicSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec);
+}
+
+std::size_t raiseDescriptorLimit() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return 1024;
+  if (limit.rlim_cur < limit.rlim_max) {
+    rlimit raised = limit;
+    raised.rlim_cur = limit.rlim_max;
+    if (setrlimit(RLIMIT_NOFILE, &raised) == 0) limit = raised;
+  }
+  // Unlimited or huge: far more than a local server will ever hold.
+  constexpr rlim_t kPlenty = 1 << 20;
+  return static_cast<std::size_t>(limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur > kPlenty
+                                      ? kPlenty
+                                      : limit.rlim_cur);
 }
 
 void exitNow(int status) { _exit(status); }

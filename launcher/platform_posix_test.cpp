@@ -1,6 +1,7 @@
 // The POSIX system layer against the real file system and real processes.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -157,11 +158,26 @@ TEST_F(PosixPlatform, StartFailsWhenTheProgramCannotRun) {
   EXPECT_EQ(errno, ECHILD);
 }
 
-TEST_F(PosixPlatform, UnixSecondsIsTheWallClock) {
-  const auto now = std::chrono::duration_cast<std::chrono::seconds>(
-                       std::chrono::system_clock::now().time_since_epoch())
-                       .count();
-  EXPECT_NEAR(static_cast<double>(unixSeconds()), static_cast<double>(now), 1.0);
+TEST_F(PosixPlatform, MonotonicSecondsIsTheSteadyClockNotTheWallClock) {
+  const auto steady = std::chrono::duration_cast<std::chrono::seconds>(
+                          std::chrono::steady_clock::now().time_since_epoch())
+                          .count();
+  EXPECT_NEAR(static_cast<double>(monotonicSeconds()), static_cast<double>(steady), 1.0);
+}
+
+TEST_F(PosixPlatform, RaisesTheSoftDescriptorLimitToTheHardOne) {
+  rlimit before{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &before), 0);
+  rlimit lowered = before;
+  lowered.rlim_cur = 64;
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &lowered), 0);
+  const std::size_t allowed = raiseDescriptorLimit();
+  rlimit after{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &after), 0);
+  setrlimit(RLIMIT_NOFILE, &before);
+  EXPECT_EQ(after.rlim_cur, before.rlim_max);
+  if (before.rlim_max != RLIM_INFINITY && before.rlim_max <= (1 << 20))
+    EXPECT_EQ(allowed, before.rlim_max);
 }
 
 }  // namespace

@@ -256,10 +256,15 @@ bool prepareListener(std::intptr_t nativeSocket) {
                     sizeof(on)) == 0;
 }
 
-std::int64_t unixSeconds() {
-  using namespace std::chrono;
-  return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
+// The unbiased interrupt time leaves out the time spent asleep or hibernating.
+std::int64_t monotonicSeconds() {
+  ULONGLONG hundredNanoseconds = 0;
+  QueryUnbiasedInterruptTime(&hundredNanoseconds);
+  return static_cast<std::int64_t>(hundredNanoseconds / 10'000'000);
 }
+
+// Windows has no per-process descriptor limit for sockets.
+std::size_t raiseDescriptorLimit() { return 1 << 20; }
 
 void exitNow(int status) {
   // TerminateProcess skips the DLL detach work that ExitProcess does under the loader lock.

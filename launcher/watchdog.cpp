@@ -8,10 +8,10 @@ namespace {
 
 class RealClock : public WatchdogClock {
  public:
-  std::int64_t now() override { return unixSeconds(); }
+  std::int64_t now() override { return monotonicSeconds(); }
 
   void waitTick(std::chrono::seconds period) override {
-    // Steady time for the timer, so a wall-clock change cannot stall it.
+    // Steady time for the timer too, so a wall-clock change cannot stall it.
     if (!started_) {
       next_ = std::chrono::steady_clock::now();
       started_ = true;

@@ -18,15 +18,15 @@ inline constexpr std::chrono::seconds kWatchdogPeriod{5};
 class WatchdogClock {
  public:
   virtual ~WatchdogClock() = default;
-  // Wall-clock Unix seconds, the fraction dropped.
+  // Whole seconds on the monotonic clock.
   virtual std::int64_t now() = 0;
   // Blocks until the next tick of a timer with this period, which starts counting at
   // the first call; ticks do not drift with the time spent between calls.
   virtual void waitTick(std::chrono::seconds period) = 0;
 };
 
-// True when more than the idle limit has passed since `last`. A clock that went
-// back (now before last) is not idle.
+// True when more than the idle limit has passed since `last`. Now before last (the
+// start grace) is not idle.
 bool isIdle(std::int64_t now, std::int64_t last);
 
 // Ticks every watchdog period until the heartbeat is idle, then calls `onIdle` once

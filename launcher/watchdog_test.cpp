@@ -81,7 +81,7 @@ TEST(Watchdog, ForwardJumpOfMoreThanTwentySecondsEndsAtTheNextTick) {
   FakeClock clock(T);
   Heartbeat heartbeat(T);
   clock.onTick = [&](FakeClock& c) {
-    if (c.ticks == 3) c.time += 21;  // the wall clock is set forward
+    if (c.ticks == 3) c.time += 21;  // a stall: 21 s more between two ticks
     else heartbeat.stamp(c.time);     // otherwise a heartbeat lands on every tick
   };
   runUntilIdle(clock, heartbeat);
@@ -92,7 +92,7 @@ TEST(Watchdog, BackwardJumpDoesNotEnd) {
   FakeClock clock(T);
   Heartbeat heartbeat(T);
   clock.onTick = [&](FakeClock& c) {
-    if (c.ticks == 3) c.time -= 3600;  // set back an hour after a heartbeat at T+10
+    if (c.ticks == 3) c.time -= 3600;  // a clock that went back an hour after T+10
     if (c.ticks <= 2) heartbeat.stamp(c.time);
   };
   // The heartbeat now lies an hour ahead; only once the clock has caught up and 20 s

@@ -59,11 +59,19 @@ test('"/ping" answers 204 with no headers or body, for any method and query', as
   }
 });
 
-test('every other path answers the page with its two headers, for any method', async () => {
+test('every other path answers the page with its headers, for any method', async () => {
+  const policy = "default-src 'self'; script-src 'self' 'unsafe-inline' 'unsafe-eval' "
+    + 'https://cdnjs.cloudflare.com/ajax/libs/three.js/r128/three.min.js; '
+    + "style-src 'self' 'unsafe-inline' https://fonts.googleapis.com; font-src https://fonts.gstatic.com; "
+    + "img-src 'self' data: blob:; connect-src 'self'; worker-src blob:; object-src 'none'; "
+    + "base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
   const contentHeaders = [
     ['cache-control', 'no-store'],
     ['content-length', String(page.length)],
+    ['content-security-policy', policy],
     ['content-type', 'text/html; charset=utf-8'],
+    ['referrer-policy', 'no-referrer'],
+    ['x-content-type-options', 'nosniff'],
   ];
   for (const [method, path] of [
     ['GET', '/'], ['GET', '/ping/'], ['GET', '/favicon.ico'], ['GET', '/ping/x'],
@@ -81,11 +89,11 @@ test('every other path answers the page with its two headers, for any method', a
 test('one connection carries many requests, pipelined, in order', async () => {
   const socket = await connect();
   try {
-    socket.write('POST /ping HTTP/1.1\r\nHost: x\r\nContent-Length: 5\r\n\r\nhello'
-      + 'HEAD /ping HTTP/1.1\r\nHost: x\r\n\r\n'
-      + 'GET /ping?x=1 HTTP/1.1\r\nHost: x\r\n\r\n'
-      + 'HEAD / HTTP/1.1\r\nHost: x\r\n\r\n'
-      + 'GET /favicon.ico HTTP/1.1\r\nHost: x\r\n\r\n');
+    socket.write('POST /ping HTTP/1.1\r\nHost: 127.0.0.1:47813\r\nContent-Length: 5\r\n\r\nhello'
+      + 'HEAD /ping HTTP/1.1\r\nHost: 127.0.0.1:47813\r\n\r\n'
+      + 'GET /ping?x=1 HTTP/1.1\r\nHost: 127.0.0.1:47813\r\n\r\n'
+      + 'HEAD / HTTP/1.1\r\nHost: 127.0.0.1:47813\r\n\r\n'
+      + 'GET /favicon.ico HTTP/1.1\r\nHost: 127.0.0.1:47813\r\n\r\n');
     const bytes = await receive(socket, (b) => b.length > page.length
       && b.subarray(b.length - page.length).equals(page));
     const text = bytes.toString('latin1');
@@ -97,7 +105,7 @@ test('one connection carries many requests, pipelined, in order', async () => {
     assert.ok(bytes.subarray(bytes.length - page.length).equals(page));
     // Still open for more after a pause: no idle time-out of its own.
     await sleep(1500);
-    socket.write('GET /ping HTTP/1.1\r\nHost: x\r\n\r\n');
+    socket.write('GET /ping HTTP/1.1\r\nHost: 127.0.0.1:47813\r\n\r\n');
     assert.equal((await receive(socket, (b) => b.length >= NO_CONTENT.length)).toString(), NO_CONTENT);
   } finally {
     socket.destroy();
@@ -105,7 +113,7 @@ test('one connection carries many requests, pipelined, in order', async () => {
 });
 
 test('HTTP/1.0 and "Connection: close" end the connection after the answer', async () => {
-  for (const req of ['GET /ping HTTP/1.0\r\n\r\n', 'GET / HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n']) {
+  for (const req of ['GET /ping HTTP/1.0\r\n\r\n', 'GET / HTTP/1.1\r\nHost: 127.0.0.1:47813\r\nConnection: close\r\n\r\n']) {
     const socket = await connect();
     const closed = new Promise((resolve) => socket.once('close', resolve));
     socket.write(req);
@@ -118,9 +126,9 @@ test('HTTP/1.0 and "Connection: close" end the connection after the answer', asy
 test('clients that vanish mid-answer or send garbage do not disturb serving', async () => {
   const sockets = await Promise.all(Array.from({ length: 30 }, connect));
   sockets.forEach((s, i) => {
-    if (i % 3 === 0) s.write('GET / HTTP/1.1\r\nHost: x\r\n\r\n');  // then reset before reading
+    if (i % 3 === 0) s.write('GET / HTTP/1.1\r\nHost: 127.0.0.1:47813\r\n\r\n');  // then reset before reading
     else if (i % 3 === 1) s.write('NOT HTTP AT ALL\r\n\r\n');
-    else s.write('GET / HTTP/1.1\r\nHost: x\r\nContent-Length: 100\r\n\r\nshort');
+    else s.write('GET / HTTP/1.1\r\nHost: 127.0.0.1:47813\r\nContent-Length: 100\r\n\r\nshort');
   });
   await sleep(100);
   for (const s of sockets) s.resetAndDestroy();
@@ -128,6 +136,32 @@ test('clients that vanish mid-answer or send garbage do not disturb serving', as
   assert.ok(isRunning(launcher));
   assert.equal((await request('/ping', { agent })).status, 204);
   assert.ok((await request('/', { agent })).body.equals(page));
+});
+
+test('malformed requests are answered 400 (an oversized header 431) and closed', async () => {
+  const host = 'Host: 127.0.0.1:47813\r\n';
+  for (const [req, status] of [
+    ['NOT HTTP AT ALL\r\n\r\n', 400],
+    ['GET / HTTP/1.1\r\n\r\n', 400],                                      // no Host
+    [`GET /ping HTTP/1.1\r\n${host}${host}\r\n`, 400],                    // two
+    [`GET / HTTP/9.9\r\n${host}\r\n`, 400],
+    [`GET / HTTP/1.1\r\n${host}Bad Name: x\r\n\r\n`, 400],
+    [`POST /ping HTTP/1.1\r\n${host}Content-Length: 1x\r\n\r\n`, 400],
+    [`POST /ping HTTP/1.1\r\n${host}Transfer-Encoding: chunked\r\n\r\nzz\r\n`, 400],
+    [`GET / HTTP/1.1\r\n${host}Cookie: ${'c'.repeat(70 * 1024)}\r\n\r\n`, 431],
+  ]) {
+    const socket = await connect();
+    socket.on('error', () => {});
+    const closed = new Promise((resolve) => socket.once('close', resolve));
+    socket.write(req);
+    const text = (await receive(socket, () => false, 3000)).toString('latin1');
+    const what = JSON.stringify(req.slice(0, 60));
+    assert.match(text, new RegExp(`^HTTP/1\\.1 ${status} `), what);
+    assert.match(text, /\r\nConnection: close\r\n/i, what);
+    assert.ok(!text.includes('<html'), `${what}: the page was sent`);
+    assert.equal(await Promise.race([closed.then(() => 'closed'), lapse(3000)]), 'closed', what);
+  }
+  assert.equal((await request('/ping', { agent })).status, 204);
 });
 
 test('a second start opens one more window onto the first and ends at once with 0', async () => {

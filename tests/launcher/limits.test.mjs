@@ -1,10 +1,14 @@
-// Many idle connections, and running out of descriptors: the launcher keeps serving.
+// Many idle or slow connections, and a descriptor limit: the launcher raises the limit
+// it may, keeps below it by closing the connections that have waited longest, and
+// closes connections that are slow to send a request or idle for too long.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
+import { readdirSync, readFileSync } from 'node:fs';
 import {
-  connect, fakeOpener, isRunning, lapse, performance, request, startLauncher, waitListening,
+  connect, fakeOpener, isRunning, lapse, performance, request, sleep, startLauncher, waitListening,
 } from './launcher.mjs';
 
+const OWN_HOST = 'Host: 127.0.0.1:47813\r\n';
 const opener = fakeOpener();
 const running = [];
 after(() => {
@@ -23,42 +27,100 @@ function pingWithin(ms) {
   return Promise.race([request('/ping').catch((e) => e), lapse(ms)]);
 }
 
-test('with 200 idle connections held open, "/ping" still answers at once', async () => {
-  const launcher = start();
-  await waitListening(launcher);
-  const idle = await Promise.all(Array.from({ length: 200 }, connect));
-  // Half of them have been served once and stay open, as a browser's would.
-  await Promise.all(idle.slice(0, 100).map((s) => new Promise((resolve) => {
-    s.write('GET /ping HTTP/1.1\r\nHost: x\r\n\r\n');
-    s.once('data', resolve);
-  })));
-  try {
-    const begin = performance.now();
-    const res = await pingWithin(1000);
-    assert.equal(res?.status, 204, 'no answer within a second');
-    assert.ok(performance.now() - begin < 1000);
-    assert.ok(idle.every((s) => !s.destroyed), 'the idle connections are still open');
-  } finally {
-    idle.forEach((s) => s.destroy());
+// Keeps `count` connections open, opening a new one for each the launcher closes.
+function holdOpen(count) {
+  const sockets = new Set();
+  let stopped = false;
+  let closedByServer = 0;
+  const open = async () => {
+    const socket = await connect().catch(() => null);
+    if (!socket) return;
+    sockets.add(socket);
+    socket.on('error', () => {});
+    socket.once('close', () => {
+      sockets.delete(socket);
+      if (stopped) return;
+      closedByServer++;
+      open();
+    });
+  };
+  return {
+    ready: Promise.all(Array.from({ length: count }, open)),
+    closedByServer: () => closedByServer,
+    stop() { stopped = true; sockets.forEach((s) => s.destroy()); },
+  };
+}
+
+test('idle connections past the descriptor limit never keep "/ping" waiting', async (t) => {
+  for (const { nofile, idle } of [{ nofile: 40, idle: 80 }, { nofile: 1024, idle: 1100 }]) {
+    const launcher = start({ nofile });
+    await waitListening(launcher);
+    const hogs = holdOpen(idle);
+    await hogs.ready;
+    try {
+      const slowest = [];
+      for (let i = 0; i < 10; i++) {
+        const begin = performance.now();
+        const res = await pingWithin(1000);
+        assert.equal(res?.status, 204, `nofile ${nofile}: heartbeat ${i} unanswered within a second`);
+        slowest.push(performance.now() - begin);
+        await sleep(200);
+      }
+      const fds = readdirSync(`/proc/${launcher.proc.pid}/fd`).length;
+      t.diagnostic(`nofile ${nofile}, ${idle} idle: slowest heartbeat ${Math.max(...slowest).toFixed(0)} ms, `
+        + `${hogs.closedByServer()} idle connections closed, ${fds} descriptors held`);
+      assert.ok(hogs.closedByServer() > 0, 'room was made without closing an idle connection');
+      assert.ok(fds < nofile, `${fds} descriptors held under a limit of ${nofile}`);
+      assert.ok(isRunning(launcher));
+    } finally {
+      hogs.stop();
+    }
+    launcher.stop();
+    await launcher.exited;
   }
+});
+
+test('the soft descriptor limit is raised to the hard one', async () => {
+  const launcher = start({ nofile: '256:2048' });
+  await waitListening(launcher);
+  const limits = readFileSync(`/proc/${launcher.proc.pid}/limits`, 'utf8');
+  assert.match(limits, /^Max open files\s+2048\s+2048\s/m);
   launcher.stop();
   await launcher.exited;
 });
 
-test('after running out of descriptors and getting them back, it serves again', async () => {
-  const launcher = start({ nofile: 40 });
+test('a request must arrive within 30 s: slow headers and idle connections are closed', async (t) => {
+  const launcher = start();
   await waitListening(launcher);
-  // More connections than it may hold: the kernel queues the rest, unaccepted.
-  const hogs = await Promise.all(Array.from({ length: 80 }, connect));
-  const res = await pingWithin(1500);
-  assert.equal(res, null, 'a heartbeat was answered although no descriptor was free');
-  const waiting = request('/ping').catch((e) => e);  // queued behind the hogs
-  await lapse(1000);                 // a while of failed accepts
-  assert.ok(isRunning(launcher), 'failed accepts ended the launcher');
-  hogs.forEach((s) => s.destroy());
-  const answered = await Promise.race([waiting, lapse(5000)]);
-  assert.equal(answered?.status, 204, 'the queued heartbeat was not answered once freed');
-  const again = await pingWithin(2000);
-  assert.equal(again?.status, 204);
+  // The page's heartbeats keep the launcher alive meanwhile, each on a new connection.
+  const beats = setInterval(() => request('/ping').catch(() => {}), 4000);
+  const closedAfter = (socket, since) => new Promise((resolve) => {
+    socket.once('close', () => resolve((performance.now() - since) / 1000));
+  });
+  // One sends a header line every 5 s and never finishes; one is served, then idle;
+  // one sends nothing at all.
+  const slow = await connect();
+  const slowSince = performance.now();
+  const slowClosed = closedAfter(slow, slowSince);
+  slow.write(`GET / HTTP/1.1\r\n${OWN_HOST}`);
+  const drip = setInterval(() => slow.write('X-Drip: 1\r\n'), 5000);
+  const served = await connect();
+  served.write(`GET /ping HTTP/1.1\r\n${OWN_HOST}\r\n`);
+  await new Promise((resolve) => served.once('data', resolve));
+  const servedClosed = closedAfter(served, performance.now());
+  const silent = await connect();
+  const silentClosed = closedAfter(silent, performance.now());
+  try {
+    const seconds = await Promise.race([Promise.all([slowClosed, servedClosed, silentClosed]), lapse(45000)]);
+    assert.ok(seconds, 'a connection was still open 45 s on');
+    t.diagnostic(`closed after ${seconds.map((s) => s.toFixed(1)).join(', ')} s`);
+    for (const [what, s] of [['slow header', seconds[0]], ['idle after an answer', seconds[1]], ['silent', seconds[2]]]) {
+      assert.ok(s >= 29.5 && s < 33, `${what}: closed after ${s} s`);
+    }
+  } finally {
+    clearInterval(drip);
+    clearInterval(beats);
+    [slow, served, silent].forEach((s) => s.destroy());
+  }
   assert.ok(isRunning(launcher));
 });

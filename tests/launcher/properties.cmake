@@ -1,6 +1,13 @@
 # The launcher's lifetime tests wait in real time (80-85 s with no heartbeat; a chain of
 # heartbeats, then 20-26 s); the window test runs a real browser for about 90 s.
-set_tests_properties(launcher.grace launcher.heartbeat PROPERTIES TIMEOUT 240)
+set_tests_properties(launcher.grace launcher.heartbeat launcher.clock launcher.foreign
+  PROPERTIES TIMEOUT 240)
 if(TEST launcher.window)
   set_tests_properties(launcher.window PROPERTIES TIMEOUT 360)
 endif()
+
+# Preloaded into the launcher to step its wall clock.
+add_library(clock_shift SHARED ${CMAKE_CURRENT_LIST_DIR}/clock_shift.cpp)
+target_link_libraries(clock_shift PRIVATE ${CMAKE_DL_LIBS})
+set_property(TEST launcher.clock APPEND PROPERTY ENVIRONMENT
+  "QUILLORA_CLOCK_SHIFT=$<TARGET_FILE:clock_shift>")
