@@ -11,6 +11,13 @@ const require = createRequire(import.meta.url);
 export const APP = 'http://127.0.0.1:47813/';
 const THREE_JS = readFileSync(require.resolve('three/build/three.min.js'));
 const FONT_HOSTS = new Set(['fonts.googleapis.com', 'fonts.gstatic.com']);
+// The launcher's own headers for the page (the same file is built into it), policy
+// included: a page feature the policy blocks fails its tests here.
+export const PAGE_HEADERS = Object.fromEntries(
+  readFileSync(new URL('../../launcher/page_headers.txt', import.meta.url), 'utf8')
+    .split('\n').filter((l) => l.trim() && !l.startsWith('#'))
+    .map((l) => [l.slice(0, l.indexOf(':')), l.slice(l.indexOf(':') + 1).trim()]));
+const VIOLATION = 'quillora-test: policy violation: ';
 
 export function pageFile(test = true) {
   const file = test ? process.env.QUILLORA_TEST_PAGE : process.env.QUILLORA_PAGE;
@@ -37,8 +44,8 @@ export function launchBrowser() {
 //   called; refused when absent), waitUntil
 //   (the load state to wait for, as page.goto; default load), timeout (Playwright's
 //   default wait for this page, in ms).
-// Returns { page, context, pings, unexpected, errors, q, releaseFonts } where q(src)
-// evaluates src inside the page's script scope (test build only) and returns the result.
+// Returns { page, context, pings, unexpected, errors, violations, q, releaseFonts } where
+// q(src) evaluates src inside the page's script scope (test build only) and returns the result.
 export async function openPage(browser, opts = {}) {
   const context = await browser.newContext({
     viewport: opts.viewport || { width: 1100, height: 860 },
@@ -52,7 +59,18 @@ export async function openPage(browser, opts = {}) {
   const errors = [];
   let releaseFonts = () => {};
   const fontsReleased = new Promise((r) => { releaseFonts = r; });
+  const violations = [];
   page.on('pageerror', (e) => errors.push(String(e)));
+  page.on('console', (m) => {
+    if (m.text().startsWith(VIOLATION)) violations.push(m.text().slice(VIOLATION.length));
+  });
+  await page.addInitScript((prefix) => {
+    const report = console.error.bind(console);
+    addEventListener('securitypolicyviolation', (e) => {
+      report(`${prefix}${e.violatedDirective} blocked ${e.blockedURI || 'inline'}`
+        + ` at ${e.sourceFile || '?'}:${e.lineNumber}`);
+    }, true);
+  }, VIOLATION);
   await context.route('**/*', (route) => {
     const req = route.request();
     const url = new URL(req.url());
@@ -63,7 +81,7 @@ export async function openPage(browser, opts = {}) {
       }
       return route.fulfill({
         status: 200,
-        headers: { 'Content-Type': 'text/html; charset=utf-8', 'Cache-Control': 'no-store' },
+        headers: PAGE_HEADERS,
         body: doc,
       });
     }
@@ -98,7 +116,7 @@ export async function openPage(browser, opts = {}) {
   await page.goto(opts.url || APP, { waitUntil: opts.waitUntil || 'load' });
   const q = (src) => page.evaluate((s) => window.__q(s), src);
   for (const src of [].concat(opts.setup ?? [])) await q(src);
-  return { page, context, pings, unexpected, errors, q, releaseFonts };
+  return { page, context, pings, unexpected, errors, violations, q, releaseFonts };
 }
 
 // Opens a page, runs fn with it, checks it stayed clean and closes it, also on failure.
@@ -137,10 +155,12 @@ export function readCard(page) {
   });
 }
 
-// Every page ends its test with this: no script error, no request outside the page.
+// Every page ends its test with this: no script error, no request outside the page,
+// nothing the page's security policy blocked.
 export function assertClean(opened) {
   assert.deepEqual(opened.errors, [], 'no uncaught errors in the page');
   assert.deepEqual(opened.unexpected, [], 'no requests outside the page');
+  assert.deepEqual(opened.violations, [], 'nothing blocked by the security policy');
 }
 
 // Ends a test's page: checks it stayed clean, then closes its context.

@@ -1,0 +1,56 @@
+// The page under the launcher's security policy: everything it uses is allowed (a
+// Blob worker running built code, eval, the heartbeat, three.js from its CDN), while
+// outside resources and framing by another site are blocked, and the harness notices.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { launchBrowser, openPage, finishPage, assertClean, PAGE_HEADERS } from './harness.mjs';
+
+let browser;
+before(async () => { browser = await launchBrowser(); });
+after(async () => { await browser.close(); });
+
+test('the page, three.js, workers, eval and the heartbeat all run under the policy', async () => {
+  assert.match(PAGE_HEADERS['Content-Security-Policy'], /frame-ancestors 'none'/);
+  const opened = await openPage(browser);
+  const { page, q } = opened;
+  await page.waitForFunction(() => typeof THREE === 'object', null, { timeout: 60000 });
+  assert.equal(await q('typeof h'), 'function', 'the inline script ran');
+  assert.equal(await q('eval("6 * 7") + new Function("return 1")()'), 43);
+  const fromWorker = await page.evaluate(() => new Promise((resolve, reject) => {
+    const src = 'postMessage(new Function("return 6 * 7")());'
+      + 'fetch("http://127.0.0.1:47813/ping").then((r) => postMessage(r.status));';
+    const worker = new Worker(URL.createObjectURL(new Blob([src], { type: 'text/javascript' })));
+    const got = [];
+    worker.onmessage = (e) => { got.push(e.data); if (got.length === 2) resolve(got); };
+    worker.onerror = (e) => reject(new Error(e.message));
+  }));
+  assert.deepEqual(fromWorker, [42, 204]);
+  assert.ok(opened.pings.length >= 2, 'the page and its worker reached /ping');
+  await finishPage(opened);
+});
+
+test('outside images, scripts and a foreign frame are blocked, and reported', async () => {
+  const opened = await openPage(browser, { noThree: true });
+  const { page } = opened;
+  await page.evaluate(() => {
+    document.body.append(Object.assign(document.createElement('img'), { src: 'https://example.com/a.png' }));
+    document.body.append(Object.assign(document.createElement('script'), { src: 'https://cdn.example/x.js' }));
+  });
+  for (let i = 0; i < 50 && opened.violations.length < 2; i++) await page.waitForTimeout(50);
+  assert.deepEqual(opened.violations.map((v) => v.split(' ')[0]).sort(), ['img-src', 'script-src-elem']);
+  assert.deepEqual(opened.unexpected, [], 'blocked before any request left the page');
+  assert.throws(() => assertClean(opened), /security policy/);
+  await opened.context.close();
+
+  // Another site framing the app gets an empty frame, not the page.
+  const framer = await openPage(browser, { noThree: true });
+  await framer.page.route('http://evil.example/', (route) => route.fulfill({
+    status: 200, contentType: 'text/html', body: '<iframe src="http://127.0.0.1:47813/"></iframe>',
+  }));
+  await framer.page.goto('http://evil.example/');
+  await framer.page.waitForTimeout(500);
+  const inner = framer.page.frames().find((f) => f !== framer.page.mainFrame());
+  const shown = await inner.evaluate(() => document.getElementById('gXp') !== null).catch(() => false);
+  assert.equal(shown, false, 'the app rendered inside a foreign frame');
+  await framer.context.close();
+});
