@@ -8,6 +8,7 @@ import { join } from 'node:path';
 import { performance } from 'node:perf_hooks';
 import { setTimeout as sleep } from 'node:timers/promises';
 import http from 'node:http';
+import net from 'node:net';
 import { exePath, helperPath, requireBuilt, skipReason, winBuild } from './windows.mjs';
 import { FakeLog, Wine, canConnect, ownNetwork, processesOf } from './wine.mjs';
 
@@ -20,9 +21,9 @@ const EDGE = 'C:\\Program Files (x86)\\Microsoft\\Edge\\Application\\msedge.exe'
 // The fake Edge stays alive this long, like a browser window left open.
 const BROWSER_HOLD_MS = 150000;
 
-function request(method, path) {
+function request(method, path, headers) {
   return new Promise((resolve, reject) => {
-    const options = { host: '127.0.0.1', port: PORT, method, path, agent: false };
+    const options = { host: '127.0.0.1', port: PORT, method, path, agent: false, headers };
     const req = http.request(options, (res) => {
       const chunks = [];
       res.on('data', (c) => chunks.push(c));
@@ -103,6 +104,8 @@ describe('quillora.exe serving under wine', { skip: SKIP }, () => {
         assert.equal(res.status, 200, what);
         assert.equal(res.headers['content-type'], 'text/html; charset=utf-8', what);
         assert.equal(res.headers['cache-control'], 'no-store', what);
+        assert.equal(res.headers['x-content-type-options'], 'nosniff', what);
+        assert.match(res.headers['content-security-policy'], /frame-ancestors 'none'/, what);
         assert.ok(res.body.equals(page), `${what}: the body is the built page byte for byte`);
       } else {
         assert.equal(res.status, 204, what);
@@ -111,6 +114,25 @@ describe('quillora.exe serving under wine', { skip: SKIP }, () => {
         assert.equal(res.headers['content-length'], undefined, what);
       }
     }
+  });
+
+  test('refuses other hosts, foreign heartbeats and what is not HTTP', async () => {
+    for (const [headers, status] of [
+      [{ Host: 'evil.example' }, 421],
+      [{ Origin: 'https://evil.example' }, 403],
+    ]) {
+      const res = await request('GET', '/ping', headers);
+      assert.equal(res.status, status, JSON.stringify(headers));
+    }
+    const socket = net.connect(PORT, '127.0.0.1');
+    socket.write('NOT HTTP AT ALL\r\n\r\n');
+    const text = await new Promise((resolve) => {
+      let got = '';
+      socket.on('data', (d) => { got += d; });
+      socket.on('close', () => resolve(got));
+      socket.on('error', () => resolve(got));
+    });
+    assert.match(text, /^HTTP\/1\.1 400 /);
   });
 
   test('a second start ends at once with status 0, opening one more window', async (t) => {
