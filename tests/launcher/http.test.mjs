@@ -103,7 +103,7 @@ test('one connection carries many requests, pipelined, in order', async () => {
     assert.match(heads[0], new RegExp(`\r\ncontent-length: ${page.length}$`, 'im'));
     assert.match(heads[1], /^HTTP\/1\.1 200 OK\r\n/, 'HEAD sent no body before the next answer');
     assert.ok(bytes.subarray(bytes.length - page.length).equals(page));
-    // Still open for more after a pause: no idle time-out of its own.
+    // Still open for more after a pause well inside the idle deadline.
     await sleep(1500);
     socket.write('GET /ping HTTP/1.1\r\nHost: 127.0.0.1:47813\r\n\r\n');
     assert.equal((await receive(socket, (b) => b.length >= NO_CONTENT.length)).toString(), NO_CONTENT);
