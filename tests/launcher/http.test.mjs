@@ -63,7 +63,7 @@ test('every other path answers the page with its headers, for any method', async
   const policy = "default-src 'self'; script-src 'self' 'unsafe-inline' 'unsafe-eval' "
     + 'https://cdnjs.cloudflare.com/ajax/libs/three.js/r128/three.min.js; '
     + "style-src 'self' 'unsafe-inline' https://fonts.googleapis.com; font-src https://fonts.gstatic.com; "
-    + "img-src 'self' data: blob:; connect-src 'self'; worker-src blob:; object-src 'none'; "
+    + "img-src 'self' data: blob:; connect-src 'self' https://fonts.googleapis.com; worker-src blob:; object-src 'none'; "
     + "base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
   const contentHeaders = [
     ['cache-control', 'no-store'],
