@@ -1,0 +1,95 @@
+// The sensor-loop lab's rules without a page: reading loop's result, the lap counter,
+// the stats line, the sensor view and the challenge's verdicts.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { loadScripts } from './load.mjs';
+
+const { readWheels, lapDelta, lapShare, sensorText, loopStatsItems, loopVerdict, loopBody } = loadScripts(
+  ['10-shell.js', '76-sensor-lab.js'],
+  ['readWheels', 'lapDelta', 'lapShare', 'sensorText', 'loopStatsItems', 'loopVerdict', 'loopBody']);
+
+const ROAM = { start: { x: 65, y: 250, a: -Math.PI / 2 }, walls: [[130, 0, 12, 110]], showRay: true };
+const LINE = { start: { x: 350, y: 150, a: -Math.PI / 2 }, walls: [], track: { cx: 200, cy: 150, rx: 150, ry: 95 } };
+const robot = (fields) => ({ x: 0, y: 0, a: 0, l: 0, r: 0, trail: [], bumps: 0, hit: false, t: 0, ...fields });
+
+test('loop must hand back two finite numbers', () => {
+  const cases = [
+    [{ left: 50, right: -50 }, [50, -50]],
+    [{ left: 500, right: -500, extra: 'ignored' }, [500, -500]],
+    [{ left: 0, right: -0 }, [0, -0]],
+    [Object.assign(() => 0, { left: 1, right: 2 }), [1, 2]],
+    [{ left: '50', right: 50 }, null],
+    [{ left: NaN, right: 50 }, null],
+    [{ left: 50, right: Infinity }, null],
+    [{ left: 50 }, null],
+    [{}, null],
+    [[50, 50], null],
+    [50, null],
+    [null, null],
+    [undefined, null],
+  ];
+  for (const [res, wheels] of cases) assert.deepEqual(readWheels(res), wheels, String(JSON.stringify(res)));
+});
+
+test('the lap counter sums the short way round and counts either direction', () => {
+  assert.ok(Math.abs(lapDelta(3.1, -3.1) - (2 * Math.PI - 6.2)) < 1e-12, 'across the seam clockwise');
+  assert.ok(Math.abs(lapDelta(-3.1, 3.1) + (2 * Math.PI - 6.2)) < 1e-12, 'across the seam the other way');
+  assert.ok(Math.abs(lapDelta(0.5, 0.2) + 0.3) < 1e-12, 'a small step back');
+  for (const dir of [1, -1]) {
+    let lap = 0;
+    let prev = Math.atan2(0, 150);
+    const shares = [];
+    for (let i = 1; i <= 360; i++) {
+      const th = dir * i * Math.PI / 180;
+      const next = Math.atan2(95 * Math.sin(th), 150 * Math.cos(th));
+      lap += lapDelta(prev, next);
+      prev = next;
+      if (i % 90 === 0) shares.push(lapShare(lap));
+    }
+    assert.ok(Math.abs(Math.abs(lap) - 2 * Math.PI) < 1e-9, `direction ${dir}: ${lap}`);
+    assert.deepEqual(shares, [25, 50, 75, 100]);
+  }
+  assert.equal(lapShare(5 * Math.PI), 100, 'capped at a full lap');
+});
+
+test('the challenge: a full lap on a track, 20 bump-free seconds in the room', () => {
+  const lapText = 'Full lap in 31.4 s. Lesson complete! Can you make it faster?';
+  const cases = [
+    ['no lap yet', robot({ t: 31.4 }), LINE, 2 * Math.PI - 0.01, true, null],
+    ['a lap', robot({ t: 31.36 }), LINE, 2 * Math.PI, true, { pass: true, text: lapText }],
+    ['a lap the other way', robot({ t: 31.4 }), LINE, -2 * Math.PI - 0.1, false, { pass: true, text: lapText }],
+    ['bumps do not matter on the line', robot({ t: 31.4, bumps: 3 }), LINE, 7, true, { pass: true, text: lapText }],
+    ['under 20 s', robot({ t: 19.99 }), ROAM, 0, true, null],
+    ['20 s clean', robot({ t: 20 }), ROAM, 0, true, { pass: true, text: '20 seconds with zero bumps. Lesson complete!' }],
+    ['20 s with bumps', robot({ t: 20.01, bumps: 2 }), ROAM, 0, true,
+      { pass: false, text: '2 bumps in 20 seconds. Tweak your code and run again.' }],
+    ['the failure is written once', robot({ t: 25, bumps: 1 }), ROAM, 0, false, null],
+    ['a later pass replaces it', robot({ t: 20 }), ROAM, 0, false, { pass: true, text: '20 seconds with zero bumps. Lesson complete!' }],
+  ];
+  for (const [name, S, cfg, lap, empty, want] of cases) assert.deepEqual(loopVerdict(S, cfg, lap, empty), want, name);
+});
+
+test('the stats line shows what each lesson measures', () => {
+  const texts = (items) => items.map((parts) => parts.join('')).join(' | ');
+  assert.equal(texts(loopStatsItems(robot({ t: 3.25, l: 69.6, r: -100, bumps: 2 }), ROAM, 0)),
+    'time 3.3 s | motors 70 / -100 | bumps 2');
+  assert.equal(texts(loopStatsItems(robot({ t: 0, bumps: 4 }), LINE, -Math.PI)),
+    'time 0.0 s | motors 0 / 0 | lap 50%');
+});
+
+test('the sensor view prints the record with a space after commas and colons', () => {
+  assert.equal(sensorText({ distance: 139, time: 0, lineLeft: true, lineRight: true }),
+    's = {"distance": 139, "time": 0, "lineLeft": true, "lineRight": true}');
+  assert.equal(sensorText({ distance: 200, time: 1.5 }), 's = {"distance": 200, "time": 1.5}');
+});
+
+test('the program body is strict and hands back loop only when it is a function', () => {
+  const cases = [
+    ['function loop(s) { return { left: s, right: 1 }; }', 'function'],
+    ['const loop = (s) => ({ left: 1, right: 1 }) // no line break at the end', 'function'],
+    ['var loop = 5;', 'object'],
+    ['function lop(s) {}', 'object'],
+  ];
+  for (const [text, type] of cases) assert.equal(typeof new Function(loopBody(text))(), type, text);
+  assert.throws(() => new Function(loopBody('undeclared = 1; function loop() {}'))(), ReferenceError);
+});
