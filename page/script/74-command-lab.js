@@ -116,12 +116,12 @@ function robotDraft(L) {
 }
 
 function buildCommands(lab, L, art) {
-  const canvas = h('canvas', { class: 'sim', 'aria-label': 'Robot simulator' });
+  const canvas = simCanvas('Robot simulator');
   const sim = createSim(canvas, CMD_SIM);
   const draftKey = 'quillora:draft:' + L.id;
   const code = editor('code-' + L.id, robotDraft(L));
   const con = h('pre', { class: 'console', 'aria-live': 'polite' });
-  const status = h('p', { class: 'status', 'aria-live': 'polite' });
+  const status = simStatusLine();
   let ex = null; // the execution under way, or null
   let runId = 0; // only the newest run may act
   let alive = true; // false once the level session has ended
@@ -131,21 +131,16 @@ function buildCommands(lab, L, art) {
     con.scrollTop = con.scrollHeight;
   }
 
-  function setStatus(text, kind) {
-    status.className = kind ? 'status ' + kind : 'status';
-    status.textContent = text;
-  }
-
   function finish() {
     const S = sim.S;
     const v = cmdVerdict(ex.travelled, Math.hypot(S.x - CMD_SIM.start.x, S.y - CMD_SIM.start.y));
     line(v.line, 'dim');
     if (v.pass) {
-      setStatus(v.text, 'pass');
+      setSimStatus(status, v.text, 'pass');
       passChallenge();
     } else {
       coachEvent('fail');
-      setStatus(v.text, 'fail');
+      setSimStatus(status, v.text, 'fail');
     }
   }
 
@@ -167,7 +162,7 @@ function buildCommands(lab, L, art) {
     sim.reset();
     ex = null;
     con.textContent = '';
-    setStatus('', '');
+    setSimStatus(status, '', '');
     const pairs = [];
     let warned = false;
     runCode(code.value, CMD_PRELUDE, (m) => {

@@ -116,7 +116,7 @@ class LoopResultError extends Error {
 function buildLoop(lab, L, art) {
   const cfg = L.sim;
   const track = cfg.track || null;
-  const canvas = h('canvas', { class: 'sim', 'aria-label': 'Robot simulator' });
+  const canvas = simCanvas('Robot simulator');
   const sim = createSim(canvas, cfg);
   const S = sim.S;
   const stats = h('div', { class: 'stats' });
@@ -124,8 +124,8 @@ function buildLoop(lab, L, art) {
   const draftKey = 'quillora:draft:' + L.id;
   const code = editor('code-' + L.id, robotDraft(L));
   const runBtn = h('button', { type: 'button', class: 'btn primary', onclick: toggleRun }, LOOP_TEXT.run);
-  const msg = h('p', { class: 'status', 'aria-live': 'polite' });
-  const status = h('p', { class: 'status', 'aria-live': 'polite' });
+  const msg = simStatusLine();
+  const status = simStatusLine();
   let brain = null; // the compiled loop of the run under way
   let running = false;
   let passed = false;
@@ -135,18 +135,13 @@ function buildLoop(lab, L, art) {
 
   const angle = () => Math.atan2(S.y - track.cy, S.x - track.cx);
 
-  function say(el, text, kind) {
-    el.className = kind ? 'status ' + kind : 'status';
-    el.textContent = text;
-  }
-
   function stop(text, bad) {
     if (bad) coachEvent('error');
     running = false;
     S.l = 0;
     S.r = 0;
     runBtn.textContent = LOOP_TEXT.run;
-    if (text !== undefined) say(msg, text, bad ? 'fail' : '');
+    if (text !== undefined) setSimStatus(msg, text, bad ? 'fail' : '');
   }
 
   function start() {
@@ -159,7 +154,7 @@ function buildLoop(lab, L, art) {
     sim.reset();
     lap = 0;
     if (track) lastAngle = angle();
-    say(msg, '', '');
+    setSimStatus(msg, '', '');
     running = true;
     runBtn.textContent = LOOP_TEXT.stop;
   }
@@ -193,7 +188,7 @@ function buildLoop(lab, L, art) {
   function judge() {
     const v = loopVerdict(S, cfg, lap, status.textContent === '');
     if (!v) return;
-    say(status, v.text, v.pass ? 'pass' : 'fail');
+    setSimStatus(status, v.text, v.pass ? 'pass' : 'fail');
     if (v.pass) {
       passed = true;
       passChallenge();
@@ -202,7 +197,7 @@ function buildLoop(lab, L, art) {
 
   // Text is only written when it changed, which is most frames' saving.
   function show(s) {
-    const html = statsItems(loopStatsItems(S, cfg, lap));
+    const html = simStatsHtml(loopStatsItems(S, cfg, lap));
     if (html !== shown.stats) stats.innerHTML = shown.stats = html;
     let text;
     try {

@@ -1,0 +1,215 @@
+// The sensor-loop lab as a learner meets it (lessons r3 and r4): the live sensor view,
+// the stats line, runs of the learner's loop(s) with their errors, the lap and the
+// 20-second challenges, and the guard that keeps a never-ending program from freezing.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { launchBrowser, openPage, finishPage, tap } from './harness.mjs';
+
+const NOW = '2026-03-02T10:00:00Z';
+const R3 = 3;
+const R4 = 5;
+const MUST = 'loop(s) must return something like { left: 50, right: 50 }';
+
+let browser;
+before(async () => { browser = await launchBrowser(); });
+after(() => browser.close());
+
+async function openLab(index, opts = { clock: NOW }) {
+  const o = await openPage(browser, opts);
+  await o.q(`setTrack('robotics'); openLevel(${index})`);
+  return o;
+}
+
+// What the learner reads in the lab, and where the robot is.
+function read(o) {
+  return o.page.evaluate(() => {
+    const lab = document.querySelector('#lvBody .lab');
+    return {
+      stats: lab.querySelector('.stats').innerText.replace(/\s+/g, ' ').trim(),
+      view: lab.querySelector('pre.snippet').textContent,
+      msg: lab.querySelector(':scope > p.status').textContent,
+      msgClass: lab.querySelector(':scope > p.status').className,
+      status: document.querySelector('#lvBody .challenge .status').textContent,
+      statusClass: document.querySelector('#lvBody .challenge .status').className,
+      run: lab.querySelector('.row .btn.primary').textContent,
+    };
+  });
+}
+
+// Simulated seconds in frames of 0.05 s (the frame step's cap), which costs the fewest frames.
+async function seconds(page, n) {
+  for (let i = 0; i < Math.round(n / 0.05); i++) await page.clock.fastForward(50);
+}
+
+// Stops a run under way, then runs the program.
+async function runProgram(o, text) {
+  const run = o.page.locator('#lvBody .row .btn.primary');
+  if (await run.textContent() === 'Stop ■') await tap(run);
+  await o.page.fill('#lvBody .editor', text);
+  await tap(run);
+}
+
+test('r4: clamped motors, results that are not two numbers, then the starter laps and passes', async () => {
+  const o = await openLab(R4);
+  const { page } = o;
+  await page.clock.runFor(50);
+  let r = await read(o);
+  assert.equal(r.view, 's = {"distance": 139, "time": 0, "lineLeft": true, "lineRight": true}');
+  assert.equal(r.stats, 'time 0.0 s motors 0 / 0 lap 0%', 'time, motors and lap; no bumps on the line');
+  assert.equal(r.run, 'Run ▶');
+  await runProgram(o, 'function loop(s) { return { left: 500, right: -500 }; }');
+  await page.clock.runFor(200);
+  r = await read(o);
+  assert.match(r.stats, /motors 100 \/ -100/);
+  assert.equal(r.msg, '');
+  assert.equal(r.run, 'Stop ■');
+  const bad = ['{ left: "50", right: 50 }', '{ left: NaN, right: 50 }', '{ left: 50, right: -Infinity }',
+    '{ left: 50 }', 'undefined', '[50, 50]'];
+  for (const result of bad) {
+    await runProgram(o, `function loop(s) { return s.time > 0.1 ? ${result} : { left: 80, right: 80 }; }`);
+    await page.clock.runFor(300);
+    r = await read(o);
+    assert.equal(r.msg, MUST, result);
+    assert.equal(r.msgClass, 'status fail', result);
+    assert.match(r.stats, /motors 0 \/ 0/, `${result}: the motors stop`);
+    assert.equal(r.run, 'Run ▶', result);
+  }
+  // The starter, back by Reset code.
+  await tap(page.getByRole('button', { name: 'Reset code' }));
+  await tap(page.locator('#lvBody .row .btn.primary'));
+  await seconds(page, 5);
+  r = await read(o);
+  const share = Number(/lap (\d+)%/.exec(r.stats)[1]);
+  assert.ok(share > 10 && share < 100, `a share of the lap after 5 s: ${r.stats}`);
+  assert.match(r.view, /^s = \{"distance": \d+, "time": \d+(\.\d)?, "lineLeft": (true|false), "lineRight": (true|false)\}$/);
+  assert.equal(r.status, '');
+  assert.equal(await o.q('cur.done'), false);
+  await seconds(page, 25);
+  r = await read(o);
+  assert.match(r.status, /^Full lap in \d+\.\d s\. Lesson complete! Can you make it faster\?$/);
+  assert.equal(r.statusClass, 'status pass');
+  assert.match(r.stats, /lap 100%/);
+  assert.equal(r.run, 'Stop ■', 'the run goes on after the pass');
+  assert.equal(await o.q('cur.done'), true);
+  assert.equal(await o.q('progress.robotics.r4'), 3);
+  await finishPage(o);
+});
+
+test('r3: programs that do not start, errors inside loop, Stop, and the draft', async () => {
+  const o = await openLab(R3);
+  const { page, q } = o;
+  await page.clock.runFor(50);
+  let r = await read(o);
+  assert.equal(r.view, 's = {"distance": 200, "time": 0}');
+  assert.equal(r.stats, 'time 0.0 s motors 0 / 0 bumps 0', 'time, motors and bumps; no lap share');
+  // A run that moves the robot, then Stop: everything stays where it is.
+  await runProgram(o, 'function loop(s) { return { left: 60, right: 60 }; }');
+  await page.clock.runFor(1000);
+  await tap(page.locator('#lvBody .row .btn.primary'));
+  await page.clock.runFor(20);
+  r = await read(o);
+  assert.equal(r.msg, 'Stopped.');
+  assert.equal(r.msgClass, 'status');
+  assert.equal(r.run, 'Run ▶');
+  const stopped = r.stats;
+  assert.match(stopped, /^time 1\.0 s motors 0 \/ 0 bumps 0$/);
+  const before = r.view;
+  await page.clock.runFor(500);
+  assert.equal((await read(o)).stats, stopped, 'time stays frozen after Stop');
+  // Programs that cannot start leave the robot where it stopped.
+  const cases = [
+    ['function loop(s) { return { left: 1, right: 1 };', /^Error: /],
+    ['function lop(s) { return { left: 1, right: 1 }; }', /^Error: Write a function called loop\(s\)\.$/],
+    ['const loop = 5;', /^Error: Write a function called loop\(s\)\.$/],
+    ['undeclared = 3; function loop(s) { return { left: 1, right: 1 }; }', /^Error: undeclared is not defined$/],
+    ['throw new Error("at the top"); function loop() {}', /^Error: at the top$/],
+  ];
+  for (const [text, msg] of cases) {
+    await runProgram(o, text);
+    await page.clock.runFor(100);
+    r = await read(o);
+    assert.match(r.msg, msg, text);
+    assert.equal(r.msgClass, 'status fail', text);
+    assert.equal(r.view, before, `${text}: the robot is not reset`);
+    assert.equal(r.run, 'Run ▶');
+  }
+  // A throw inside loop stops the run during the frames; the next Run starts at time 0.
+  await runProgram(o, 'function loop(s) { if (s.time > 0.5) throw new RangeError("too far"); return { left: 50, right: 50 }; }');
+  await page.clock.runFor(100);
+  assert.match((await read(o)).stats, /^time 0\.1 s/, 'a new run starts over at time 0');
+  await page.clock.runFor(1000);
+  r = await read(o);
+  assert.equal(r.msg, 'Error inside loop: too far');
+  assert.equal(r.msgClass, 'status fail');
+  // Every edit is the draft at once; Reset code brings back the starter.
+  await page.fill('#lvBody .editor', 'function loop(s) { return { left: 9, right: 9 }; } // mine');
+  assert.equal(await q(`store.get('quillora:draft:r3')`), 'function loop(s) { return { left: 9, right: 9 }; } // mine');
+  await q('closeLevel(); openLevel(3)');
+  assert.equal(await page.inputValue('#lvBody .editor'), 'function loop(s) { return { left: 9, right: 9 }; } // mine');
+  await tap(page.getByRole('button', { name: 'Reset code' }));
+  const starter = await q(`TRACKS.robotics.lessons.find((L) => L.id === 'r3').starter`);
+  assert.equal(await page.inputValue('#lvBody .editor'), starter);
+  assert.equal(await q(`store.get('quillora:draft:r3')`), starter);
+  await finishPage(o);
+});
+
+test('r3: the bump message shows once at 20 s and stays, and a clean run replaces it', async () => {
+  const o = await openLab(R3);
+  const { page } = o;
+  // Straight into the top edge: one bump, pushing on counts no more; a second one after 20 s.
+  await runProgram(o, `function loop(s) {
+    if (s.time > 20.2 && s.time < 20.7) return { left: -100, right: -100 };
+    return { left: 100, right: 100 };
+  }`);
+  await seconds(page, 19);
+  let r = await read(o);
+  assert.equal(r.status, '', 'nothing before 20 s');
+  assert.match(r.stats, /bumps 1$/);
+  await seconds(page, 1.5);
+  r = await read(o);
+  assert.equal(r.status, '1 bumps in 20 seconds. Tweak your code and run again.');
+  assert.equal(r.statusClass, 'status fail');
+  assert.equal(r.run, 'Stop ■', 'the run goes on');
+  await seconds(page, 1.5);
+  r = await read(o);
+  assert.match(r.stats, /bumps 2$/);
+  assert.equal(r.status, '1 bumps in 20 seconds. Tweak your code and run again.', 'written once');
+  // Spinning on the spot never touches a wall.
+  await runProgram(o, 'function loop(s) { return { left: 50, right: -50 }; }');
+  await seconds(page, 20.5);
+  r = await read(o);
+  assert.equal(r.status, '20 seconds with zero bumps. Lesson complete!');
+  assert.equal(r.statusClass, 'status pass');
+  assert.equal(await o.q('progress.robotics.r3'), 3);
+  await finishPage(o);
+});
+
+test('a loop or a top level that never ends is stopped, and the level and the map still respond', async () => {
+  // Real time: the guard reads the clock while the learner's code runs.
+  const o = await openLab(R3, {});
+  const { page } = o;
+  const cases = [
+    ['function loop(s) { while (true) {} }', 'Error inside loop: '],
+    ['function loop(s) { while (true) { try { for (;;) {} } catch (e) {} } }', 'Error inside loop: '],
+    ['for (;;);\nfunction loop(s) { return { left: 1, right: 1 }; }', 'Error: '],
+  ];
+  for (const [text, prefix] of cases) {
+    await o.q(`$('#lvBody .lab > p.status').textContent = ''`);
+    await runProgram(o, text);
+    await page.waitForFunction(() => document.querySelector('#lvBody .lab > p.status').textContent !== '');
+    const r = await read(o);
+    assert.equal(r.msg, prefix + 'Your code ran too long. Is there a loop that never ends?', text);
+    assert.equal(r.msgClass, 'status fail');
+    assert.equal(r.run, 'Run ▶');
+  }
+  // The frame loop still runs: a good program drives the robot.
+  await runProgram(o, 'function loop(s) { return { left: 50, right: -50 }; }');
+  await page.waitForFunction(() => /^time [1-9]/.test(document.querySelector('#lvBody .stats').innerText));
+  assert.equal((await read(o)).msg, '');
+  // Back to the map, which answers a click on a level.
+  await tap(page.locator('#lvClose'));
+  await page.waitForFunction(() => !document.body.classList.contains('in-level'));
+  await tap(page.locator('.mapwrap button.node').first());
+  await page.waitForFunction(() => document.body.classList.contains('in-level'));
+  await finishPage(o);
+});
