@@ -8,7 +8,6 @@ const CMD_TURN_SPEED = 220; // degrees per second
 const CMD_DONE = 1e-6; // what may remain of an entry that counts as finished
 const CMD_GOAL = 200; // cm to travel in total
 const CMD_HOME = 10; // cm from START that counts as back home
-const CMD_SIM = { start: { x: 80, y: 230, a: -PI / 2 }, walls: [], showStart: true };
 
 // Runs ahead of the learner's program in the same body: each command is checked, counted
 // and sent as a JSON pair.
@@ -117,13 +116,15 @@ function robotDraft(L) {
 
 function buildCommands(lab, L, art) {
   const canvas = simCanvas('Robot simulator');
-  const sim = createSim(canvas, CMD_SIM);
+  const cfg = L.sim;
+  const sim = createSim(canvas, cfg);
   const draftKey = 'quillora:draft:' + L.id;
   const code = editor('code-' + L.id, robotDraft(L));
   const con = h('pre', { class: 'console', 'aria-live': 'polite' });
   const status = simStatusLine();
   let ex = null; // the execution under way, or null
-  let runId = 0; // only the newest run may act
+  let running = null; // the runner's promise of the newest run
+  let latest = null; // the newest run's token: only it may act
   let alive = true; // false once the level session has ended
 
   function line(text, cls) {
@@ -133,7 +134,7 @@ function buildCommands(lab, L, art) {
 
   function finish() {
     const S = sim.S;
-    const v = cmdVerdict(ex.travelled, Math.hypot(S.x - CMD_SIM.start.x, S.y - CMD_SIM.start.y));
+    const v = cmdVerdict(ex.travelled, Math.hypot(S.x - cfg.start.x, S.y - cfg.start.y));
     line(v.line, 'dim');
     if (v.pass) {
       setSimStatus(status, v.text, 'pass');
@@ -145,7 +146,7 @@ function buildCommands(lab, L, art) {
   }
 
   function onResult(res, pairs) {
-    if (res.error !== undefined) {
+    if ('error' in res) {
       line(String(res.error), 'err');
       coachEvent('error');
     } else if (res.timedOut) {
@@ -156,16 +157,19 @@ function buildCommands(lab, L, art) {
     }
   }
 
+  // The newest run wins: a new Run ends the one still collecting and drops its result.
   function run() {
-    const id = ++runId;
-    const isCurrent = () => alive && id === runId;
+    if (running) running.stop();
+    const token = {};
+    latest = token;
+    const isCurrent = () => alive && latest === token;
     sim.reset();
     ex = null;
     con.textContent = '';
     setSimStatus(status, '', '');
     const pairs = [];
     let warned = false;
-    runCode(code.value, CMD_PRELUDE, (m) => {
+    running = runCode(code.value, CMD_PRELUDE, (m) => {
       if (!isCurrent()) return;
       if (m.type === 'out') line(String(m.text));
       if (m.type !== 'cmd') return;
@@ -175,7 +179,8 @@ function buildCommands(lab, L, art) {
         warned = true; // one line per run, however many bad messages come
         line(CMD_TEXT.unreadable, 'err');
       }
-    }).then((res) => {
+    });
+    running.then((res) => {
       if (isCurrent()) onResult(res, pairs);
     });
   }
@@ -191,10 +196,13 @@ function buildCommands(lab, L, art) {
       h('button', { type: 'button', class: 'btn primary', onclick: run }, 'Run ▶'),
       h('button', { type: 'button', class: 'btn', onclick: resetCode }, 'Reset code')),
     con);
-  art.append(h('div', { class: 'challenge' },
-    h('h3', { text: 'Challenge' }), h('p', { html: L.challenge || '' }), status));
+  art.append(challengeBox(L, status));
 
-  onCleanup(() => { alive = false; });
+  // A run still collecting ends with the level; nothing of it reaches a later level.
+  onCleanup(() => {
+    alive = false;
+    if (running) running.stop();
+  });
   rafLoop((dt) => {
     if (ex && ex.on) {
       const ev = cmdFrame(ex, sim, dt);

@@ -218,8 +218,7 @@ function buildLoop(lab, L, art) {
     h('div', { class: 'row' }, runBtn,
       h('button', { type: 'button', class: 'btn', onclick: resetCode }, 'Reset code')),
     msg);
-  art.append(h('div', { class: 'challenge' },
-    h('h3', { text: 'Challenge' }), h('p', { html: L.challenge || '' }), status));
+  art.append(challengeBox(L, status));
 
   rafLoop((dt) => {
     const s = sim.sensors();

@@ -36,6 +36,7 @@ const ROBOTICS_LESSONS = [
     challenge: 'Drive at least 200 cm in total and finish back at START, within 10 cm. '
       + 'Bonus: draw a triangle (hint: turn 120° at each corner) or a star.',
     sim: { start: { x: 80, y: 230, a: -PI / 2 }, walls: [], showStart: true },
+    build: buildCommands,
   },
   {
     id: 'r3',
@@ -60,6 +61,7 @@ const ROBOTICS_LESSONS = [
     challenge: 'Keep the robot exploring for 20 seconds with zero bumps. Ideas: turn earlier, slow down when a '
       + 'wall gets close, or turn left sometimes using <code>s.time</code>.',
     sim: { start: { x: 65, y: 250, a: -PI / 2 }, walls: ROOM, showRay: true },
+    build: buildLoop,
   },
   {
     id: 'r4',
@@ -92,6 +94,7 @@ const ROBOTICS_LESSONS = [
       walls: [],
       track: { cx: 200, cy: 150, rx: 150, ry: 95 },
     },
+    build: buildLoop,
   },
   {
     id: 'r5',

@@ -4,9 +4,11 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { loadScripts } from './load.mjs';
 
-const { robotModel, parseCmd, cmdExecution, cmdFrame, cmdVerdict, CMD_SIM } = loadScripts(
-  ['10-shell.js', '70-robot-sim.js', '74-command-lab.js'],
-  ['robotModel', 'parseCmd', 'cmdExecution', 'cmdFrame', 'cmdVerdict', 'CMD_SIM']);
+const { robotModel, parseCmd, cmdExecution, cmdFrame, cmdVerdict, ROBOTICS_LESSONS } = loadScripts(
+  ['10-shell.js', '70-robot-sim.js', '71-robot-view.js', '72-drive-lab.js', '74-command-lab.js', '76-sensor-lab.js',
+    '77-arm.js', '78-arm-lab.js', '84-lessons-robotics.js'],
+  ['robotModel', 'parseCmd', 'cmdExecution', 'cmdFrame', 'cmdVerdict', 'ROBOTICS_LESSONS']);
+const CMD_SIM = ROBOTICS_LESSONS.find((L) => L.id === 'r2').sim;
 
 // Plays the pairs from START at a fixed frame step until the finish; returns what happened.
 function play(pairs, dt = 1 / 60) {
