@@ -209,7 +209,7 @@ test('a loop or a top level that never ends is stopped, and the level and the ma
   // Back to the map, which answers a click on a level.
   await tap(page.locator('#lvClose'));
   await page.waitForFunction(() => !document.body.classList.contains('in-level'));
-  await tap(page.locator('.mapwrap button.node').first());
+  await page.locator('.mapwrap .node.current').click();
   await page.waitForFunction(() => document.body.classList.contains('in-level'));
   await finishPage(o);
 });
