@@ -3,7 +3,7 @@
 // runs that overlap, late results, and messages the program sends past the checks.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, openPage, finishPage, tap } from './harness.mjs';
+import { APP, launchBrowser, openPage, finishPage, tap } from './harness.mjs';
 
 const NOW = '2026-03-02T10:00:00Z';
 const R2 = 2;
@@ -13,9 +13,12 @@ let browser;
 before(async () => { browser = await launchBrowser(); });
 after(() => browser.close());
 
+// Opens r2 from the robotics map, as the next level after those already played.
 async function openLab() {
-  const o = await openPage(browser, { clock: NOW });
-  await o.q(`setTrack('robotics'); openLevel(${R2})`);
+  const stars = { coding: {}, animation: {}, robotics: { r1: 3, rq1: 3 } };
+  const o = await openPage(browser, { clock: NOW, url: APP + '#robotics', storage: { 'quillora:stars': JSON.stringify(stars) } });
+  await o.page.locator('.mapwrap .node.current').click();
+  assert.equal(await o.q('cur.lv.id'), 'r2');
   return o;
 }
 

@@ -3,7 +3,7 @@
 // 20-second challenges, and the guard that keeps a never-ending program from freezing.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, openPage, finishPage, tap } from './harness.mjs';
+import { APP, launchBrowser, openPage, finishPage, tap } from './harness.mjs';
 
 const NOW = '2026-03-02T10:00:00Z';
 const R3 = 3;
@@ -14,9 +14,13 @@ let browser;
 before(async () => { browser = await launchBrowser(); });
 after(() => browser.close());
 
+// Opens the level from the robotics map, as the next level after those before it.
 async function openLab(index, opts = { clock: NOW }) {
-  const o = await openPage(browser, opts);
-  await o.q(`setTrack('robotics'); openLevel(${index})`);
+  const played = ['r1', 'rq1', 'r2', 'r3', 'rq2'].slice(0, index);
+  const stars = { coding: {}, animation: {}, robotics: Object.fromEntries(played.map((id) => [id, 3])) };
+  const o = await openPage(browser, { ...opts, url: APP + '#robotics', storage: { 'quillora:stars': JSON.stringify(stars) } });
+  await o.page.locator('.mapwrap .node.current').click();
+  assert.equal(await o.q('cur.i'), index);
   return o;
 }
 
