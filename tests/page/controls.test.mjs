@@ -2,7 +2,7 @@
 // choices, colour pickers, the code editor and the double-resolution canvas.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, openPage, finishPage as finish } from './harness.mjs';
+import { launchBrowser, openPage, finishPage as finish, tap } from './harness.mjs';
 
 // Level 1 becomes a lab that lays out one of each control and logs every call back.
 const CONTROLS_LAB = `window.__calls = [];
@@ -90,10 +90,10 @@ test('a segmented choice shows one pressed option, or none when the value matche
   assert.equal(await q('__ctl.shape === document.querySelector("[aria-labelledby]")'), true, 'returns the group');
 
   const shape = page.getByRole('group', { name: 'Shape' });
-  await shape.getByRole('button', { name: 'Ball' }).click();
+  await tap(shape.getByRole('button', { name: 'Ball' }));
   assert.deepEqual(await pressed(page, 'Shape'), ['false', 'true', 'false']);
-  await shape.getByRole('button', { name: 'Ball' }).click();
-  await shape.getByRole('button', { name: 'Cone' }).click();
+  await tap(shape.getByRole('button', { name: 'Ball' }));
+  await tap(shape.getByRole('button', { name: 'Cone' }));
   assert.deepEqual(await pressed(page, 'Shape'), ['false', 'false', 'true']);
   assert.deepEqual(await pressed(page, 'Light'), ['false', 'true'], 'groups are independent');
   assert.deepEqual(await q('window.__calls'), [['shape', 'Ball'], ['shape', 'Ball'], ['shape', 'Cone']],
