@@ -19,6 +19,7 @@ const TRACKS = {
       ['Blender Fundamentals: beginner videos', 'https://www.blender.org/support/tutorials/'],
     ],
     lessons: ANIMATION_LESSONS,
+    build: build3D,
   },
   robotics: {
     world: 'Robot Factory',
