@@ -52,7 +52,8 @@ function floorGrid(scene, y) {
 // A caption and a code block under a lesson's controls; returns the code block.
 function lessonSnippet(parent, caption, text) {
   const pre = h('pre', { class: 'snippet', text });
-  parent.append(caption ? h('p', { class: 'label', text: caption }) : null, pre);
+  if (caption) parent.append(h('p', { class: 'label', text: caption }));
+  parent.append(pre);
   return pre;
 }
 
