@@ -43,9 +43,12 @@ export function launchBrowser() {
 //   web-font service answers, with an empty style sheet, only once releaseFonts() is
 //   called; refused when absent), waitUntil
 //   (the load state to wait for, as page.goto; default load), timeout (Playwright's
-//   default wait for this page, in ms).
-// Returns { page, context, pings, unexpected, errors, violations, q, releaseFonts } where
-// q(src) evaluates src inside the page's script scope (test build only) and returns the result.
+//   default wait for this page, in ms), holdThree (three.js's answer, or its failure
+//   with noThree, waits until the test calls release(); the load returns as soon as the
+//   page's script has run, without waiting for the load event).
+// Returns { page, context, pings, unexpected, errors, violations, q, releaseFonts, release }
+// where q(src) evaluates src inside the page's script scope (test build only) and returns
+// the result.
 export async function openPage(browser, opts = {}) {
   const context = await browser.newContext({
     viewport: opts.viewport || { width: 1100, height: 860 },
@@ -60,6 +63,8 @@ export async function openPage(browser, opts = {}) {
   let releaseFonts = () => {};
   const fontsReleased = new Promise((r) => { releaseFonts = r; });
   const violations = [];
+  let release = () => {};
+  const held = opts.holdThree ? new Promise((r) => { release = r; }) : null;
   page.on('pageerror', (e) => errors.push(String(e)));
   page.on('console', (m) => {
     if (m.text().startsWith(VIOLATION)) violations.push(m.text().slice(VIOLATION.length));
@@ -71,7 +76,7 @@ export async function openPage(browser, opts = {}) {
         + ` at ${e.sourceFile || '?'}:${e.lineNumber}`);
     }, true);
   }, VIOLATION);
-  await context.route('**/*', (route) => {
+  await context.route('**/*', async (route) => {
     const req = route.request();
     const url = new URL(req.url());
     if (url.port === '47813' && (url.hostname === '127.0.0.1' || url.hostname === 'localhost')) {
@@ -86,8 +91,11 @@ export async function openPage(browser, opts = {}) {
       });
     }
     if (/\/three(\.min)?\.js$/.test(url.pathname)) {
-      if (opts.noThree) return route.abort();
-      return route.fulfill({ status: 200, contentType: 'text/javascript', body: THREE_JS });
+      if (held) await held;
+      const answer = opts.noThree ? route.abort()
+        : route.fulfill({ status: 200, contentType: 'text/javascript', body: THREE_JS });
+      // A held answer may come after the test has closed the page.
+      return held ? answer.catch(() => {}) : answer;
     }
     if (FONT_HOSTS.has(url.hostname)) {
       if (!opts.holdFonts) return route.abort();
@@ -113,10 +121,15 @@ export async function openPage(browser, opts = {}) {
     await page.clock.install({ time: new Date(opts.clock).getTime() - 60000 });
     await page.clock.pauseAt(opts.clock);
   }
-  await page.goto(opts.url || APP, { waitUntil: opts.waitUntil || 'load' });
+  if (held) {
+    await page.goto(opts.url || APP, { waitUntil: 'commit' });
+    await page.waitForFunction(() => typeof window.__q === 'function');
+  } else {
+    await page.goto(opts.url || APP, { waitUntil: opts.waitUntil || 'load' });
+  }
   const q = (src) => page.evaluate((s) => window.__q(s), src);
   for (const src of [].concat(opts.setup ?? [])) await q(src);
-  return { page, context, pings, unexpected, errors, violations, q, releaseFonts };
+  return { page, context, pings, unexpected, errors, violations, q, releaseFonts, release };
 }
 
 // Opens a page, runs fn with it, checks it stayed clean and closes it, also on failure.

@@ -1,0 +1,156 @@
+// Lesson a3's live per-frame code as a learner types it, in real time: the stored draft,
+// compile and run errors on the error line, hostile programs that must not stop the page
+// or the scene, and timers that must not outlive the lesson. Then every 3D lesson played
+// from the map.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { launchBrowser, openPage, finishPage, tap } from './harness.mjs';
+
+const START = ['// This code runs 60 times a second.', '// t is the time in seconds since the start.',
+  'obj.rotation.y = t;', 'obj.position.y = 0.5 * Math.sin(2 * t);'].join('\n');
+const TOO_LONG = 'Error while running: your code ran too long in one frame (over 40 ms). Is there a loop that never ends?';
+const open = `state.track = 'animation'; setTrack('animation'); openLevel(4)`;
+const SPY = `if (!G3.spied) {
+    const draw = G3.renderer.render.bind(G3.renderer);
+    window.__frames = 0;
+    G3.renderer.render = (s, c) => { window.__scene = s; window.__frames += 1; draw(s, c); };
+    G3.spied = true;
+  }`;
+
+let browser;
+before(async () => { browser = await launchBrowser(); });
+after(() => browser.close());
+
+const json = (o, src) => o.q(`JSON.stringify(${src})`).then(JSON.parse);
+const errorLine = (page) => page.locator('#lvBody p.status.fail').textContent();
+
+// The box's pose over a few frames, and whether frames kept coming meanwhile.
+async function watchBox(o, ms = 300) {
+  const f0 = await o.q('__frames');
+  const poses = [];
+  for (let k = 0; k < 4; k++) {
+    await o.page.waitForTimeout(ms / 4);
+    poses.push(await json(o, `(() => { const b = __scene.getObjectByName('box');
+      return [...b.position.toArray(), ...b.rotation.toArray().slice(0, 3), ...b.scale.toArray(), b.material.color.getHexString()]; })()`));
+  }
+  const rest = [0, 0, 0, 0, 0, 0, 1, 1, 1, 'ff8a3d'];
+  return { frames: await o.q('__frames') - f0, still: poses.every((p) => JSON.stringify(p) === JSON.stringify(rest)) };
+}
+
+// Types a whole program and waits until it has been compiled (and maybe run).
+async function type(page, text) {
+  await page.locator('#code-a3').fill(text);
+  await page.waitForFunction((t) => localStorage.getItem('quillora:draft:a3') === JSON.stringify(t), text);
+  await page.waitForTimeout(150);
+}
+
+test('a3: the starting program runs; examples, drafts and compile errors', async () => {
+  const o = await openPage(browser);
+  const { page, q } = o;
+  await q(open);
+  await q(SPY);
+  assert.equal(await page.locator('#code-a3').inputValue(), START);
+  assert.deepEqual(await json(o, `{ cls: document.querySelector('#code-a3').className, live: document.querySelector('#lvBody p.status.fail').getAttribute('aria-live'),
+    pressed: document.querySelectorAll('#lvBody .seg [aria-pressed="true"]').length,
+    examples: [...document.querySelectorAll('#lvBody .seg button')].map((b) => b.textContent) }`),
+  { cls: 'editor small', live: 'polite', pressed: 0, examples: ['Spin', 'Bounce', 'Orbit', 'Pulse', 'Rainbow'] });
+  let w = await watchBox(o);
+  assert.ok(w.frames > 2 && !w.still, 'the box moves');
+  assert.equal(await errorLine(page), '');
+
+  await type(page, 'obj.rotation.y = (');
+  const message = await q(`(() => { try { new Function('obj', 't', 'obj.rotation.y = ('); } catch (e) { return e.message; } })()`);
+  assert.equal(await errorLine(page), 'Error: ' + message);
+  w = await watchBox(o);
+  assert.ok(w.frames > 2 && w.still, 'the box rests until the text compiles');
+
+  await type(page, '');
+  assert.equal(await errorLine(page), '', 'an empty program compiles');
+  assert.ok((await watchBox(o)).still, 'and does nothing');
+
+  const examples = [['Rainbow', 'obj.material.color.setHSL((0.1 * t) % 1, 0.7, 0.55);'], ['Pulse', 'obj.scale.set(s, s, s);']];
+  for (const [name, line] of examples) {
+    await page.locator('#lvBody .seg button', { hasText: name }).click();
+    const text = await page.locator('#code-a3').inputValue();
+    assert.ok(text.split('\n').includes(line), `${name}: ${text}`);
+    assert.equal(await q(`store.get('quillora:draft:a3')`), text, 'stored at once');
+    assert.equal(await errorLine(page), '');
+    assert.equal((await watchBox(o)).still, false, name + ' moves the box');
+  }
+  await q('closeLevel()');
+  await q(open);
+  assert.match(await page.locator('#code-a3').inputValue(), /obj\.scale\.set\(s, s, s\)/, 'the chosen example comes back');
+  await type(page, 'obj.position.x = 1; // mine');
+  await q('closeLevel()');
+  await q(open);
+  assert.equal(await page.locator('#code-a3').inputValue(), 'obj.position.x = 1; // mine', 'and so does typed text');
+  await finishPage(o);
+});
+
+test('a3: hostile programs stop with a message while the page and the scene go on', async () => {
+  const o = await openPage(browser);
+  const { page, q } = o;
+  await q(open);
+  await q(SPY);
+  const cases = [
+    ['while (true) {}', TOO_LONG],
+    ['for (;;) { try { while (true) {} } catch (e) {} }', TOO_LONG],
+    ['function f() { return f() + 1; } f();', null],
+    ['throw "oops";', 'Error while running: oops'],
+    ['throw null;', 'Error while running: null'],
+    ['obj.nothing.x = 1;', null],
+    ['if (t > 0.3) throw new RangeError("late");\nobj.position.y = 1;', 'Error while running: late'],
+  ];
+  for (const [program, want] of cases) {
+    await type(page, program);
+    await page.waitForFunction(() => document.querySelector('#lvBody p.status.fail').textContent !== '');
+    const line = await errorLine(page);
+    if (want) assert.equal(line, want, program);
+    else assert.match(line, /^Error while running: \S/, program);
+    const w = await watchBox(o);
+    assert.ok(w.frames > 2 && w.still, `${program}: frames go on (${w.frames}) with the box at rest`);
+    assert.equal(await q('1 + 1'), 2, 'the page answers');
+  }
+  await page.locator('#lvBody .seg button', { hasText: 'Spin' }).click();
+  assert.equal(await errorLine(page), '', 'a good program clears the line');
+  assert.equal((await watchBox(o)).still, false, 'and runs again');
+
+  // Timers and frame loops of its own start nothing, so nothing outlives the lesson.
+  await type(page, 'setTimeout(() => { window.late = 1; }, 0); setInterval(() => { window.late = 2; }, 5);\n'
+    + 'requestAnimationFrame(() => { window.late = 3; }); obj.position.x = 1;');
+  await page.waitForTimeout(200);
+  assert.deepEqual(await json(o, `[window.late === undefined, __scene.getObjectByName('box').position.x]`), [true, 1]);
+  assert.equal(await errorLine(page), '');
+  await finishPage(o);
+});
+
+test('every 3D lesson plays from the map to its result card', async () => {
+  const stars = { coding: {}, animation: { aq1: 1, aq2: 1, aq3: 1 }, robotics: {} };
+  const o = await openPage(browser, { url: 'http://127.0.0.1:47813/#animation',
+    storage: { 'quillora:stars': JSON.stringify(stars) } });
+  const { page, q } = o;
+  const lessons = [[1, 'a1', 'Scene, camera, mesh'], [3, 'a2', 'Move, turn, scale'],
+    [5, 'a3', 'Animation is change over time'], [6, 'a4', 'Keyframes and easing'],
+    [8, 'a5', 'Light and materials'], [9, 'a6', 'Parents and children']];
+  for (const [n, id, title] of lessons) {
+    await tap(page.getByRole('button', { name: new RegExp('^Level ' + n + ':') }));
+    await page.waitForSelector('#lvBody .viewport canvas');
+    const seen = await page.evaluate(() => ({
+      title: document.querySelector('#lvBody h2').textContent,
+      kicker: document.querySelector('#lvBody .kicker').textContent,
+      parts: [...document.querySelector('#lvBody article').children].map((el) => el.className || el.tagName.toLowerCase()),
+      text: document.querySelector('#lvBody').innerText,
+    }));
+    assert.deepEqual([seen.title, seen.kicker], [title, 'Polygon Peaks · Level ' + n]);
+    assert.deepEqual(seen.parts, ['lesson-head', 'explain', 'lab', 'challenge', 'bigbtn']);
+    assert.doesNotMatch(seen.text, /null|undefined|NaN/, id);
+    await tap(page.locator('#lvBody .bigbtn'));
+    await page.waitForSelector('#resultModal:not([hidden])');
+    assert.equal(await page.locator('#resTitle').textContent(), 'Perfect!');
+    await tap(page.locator('#resMap'));
+    await page.waitForSelector('#levelView[hidden]', { state: 'attached' });
+  }
+  assert.deepEqual(await q('JSON.stringify(progress.animation)').then(JSON.parse),
+    { aq1: 1, aq2: 1, aq3: 1, a1: 3, a2: 3, a3: 3, a4: 3, a5: 3, a6: 3 });
+  await finishPage(o);
+});
