@@ -89,16 +89,16 @@ function setupLiveCode(scene, ctrls, g) {
     mat.color.set(ORANGE);
   }
 
+  // Armed before the reset too: live code may have hung its own functions on the box.
   return (t) => {
-    rest();
-    if (!fn) return;
     guardArm(LIVE_FRAME_MS);
     try {
-      fn(box, t, liveNoop, liveNoop, liveNoop);
-    } catch (err) {
-      fn = null;
-      errLine.textContent = 'Error while running: ' + liveErrorText(err);
       rest();
+      if (fn) fn(box, t, liveNoop, liveNoop, liveNoop);
+    } catch (err) {
+      if (fn) errLine.textContent = 'Error while running: ' + liveErrorText(err);
+      fn = null;
+      try { rest(); } catch (e) { /* a box the code broke still leaves the scene drawing */ }
     }
   };
 }

@@ -24,17 +24,18 @@ after(() => browser.close());
 const json = (o, src) => o.q(`JSON.stringify(${src})`).then(JSON.parse);
 const errorLine = (page) => page.locator('#lvBody p.status.fail').textContent();
 
-// The box's pose over a few frames, and whether frames kept coming meanwhile.
-async function watchBox(o, ms = 300) {
-  const f0 = await o.q('__frames');
+// The box's pose over a few drawn frames (however slowly a loaded machine draws them),
+// and whether frames kept coming meanwhile.
+async function watchBox(o, frames = 4) {
   const poses = [];
-  for (let k = 0; k < 4; k++) {
-    await o.page.waitForTimeout(ms / 4);
+  for (let k = 0; k < frames; k++) {
+    const f = await o.q('__frames');
+    await o.page.waitForFunction((n) => window.__q('__frames') > n, f, { timeout: 120000 });
     poses.push(await json(o, `(() => { const b = __scene.getObjectByName('box');
       return [...b.position.toArray(), ...b.rotation.toArray().slice(0, 3), ...b.scale.toArray(), b.material.color.getHexString()]; })()`));
   }
   const rest = [0, 0, 0, 0, 0, 0, 1, 1, 1, 'ff8a3d'];
-  return { frames: await o.q('__frames') - f0, still: poses.every((p) => JSON.stringify(p) === JSON.stringify(rest)) };
+  return { frames, still: poses.every((p) => JSON.stringify(p) === JSON.stringify(rest)) };
 }
 
 // Types a whole program and waits until it has been compiled (and maybe run).
@@ -103,7 +104,8 @@ test('a3: hostile programs stop with a message while the page and the scene go o
   ];
   for (const [program, want] of cases) {
     await type(page, program);
-    await page.waitForFunction(() => document.querySelector('#lvBody p.status.fail').textContent !== '');
+    await page.waitForFunction(() => document.querySelector('#lvBody p.status.fail').textContent !== '',
+      null, { timeout: 120000 });
     const line = await errorLine(page);
     if (want) assert.equal(line, want, program);
     else assert.match(line, /^Error while running: \S/, program);
@@ -118,7 +120,7 @@ test('a3: hostile programs stop with a message while the page and the scene go o
   // Timers and frame loops of its own start nothing, so nothing outlives the lesson.
   await type(page, 'setTimeout(() => { window.late = 1; }, 0); setInterval(() => { window.late = 2; }, 5);\n'
     + 'requestAnimationFrame(() => { window.late = 3; }); obj.position.x = 1;');
-  await page.waitForTimeout(200);
+  await watchBox(o, 3);
   assert.deepEqual(await json(o, `[window.late === undefined, __scene.getObjectByName('box').position.x]`), [true, 1]);
   assert.equal(await errorLine(page), '');
   await finishPage(o);

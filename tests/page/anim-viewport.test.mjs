@@ -202,7 +202,8 @@ test('the map does not wait for three.js; a lesson opened meanwhile says so and 
     await q('closeLevel()');
     await q(open('a6'));
     o.release();
-    await page.waitForFunction(() => !/Loading/.test(document.querySelector('#lvBody .viewport').innerText));
+    await page.waitForFunction(() => !/Loading/.test(document.querySelector('#lvBody .viewport').innerText),
+      null, { timeout: 120000 });
     const v = await readView(page);
     if (noThree) {
       assert.deepEqual([v.text, v.canvas, v.controls], [FALLBACK, false, 0]);
@@ -210,7 +211,7 @@ test('the map does not wait for three.js; a lesson opened meanwhile says so and 
       assert.deepEqual([v.text, v.canvas, v.controls], ['', true, 4]);
       assert.equal(await q(`document.querySelector('#lvBody .snippet').textContent.split('\\n')[0]`), 'scene');
       await q(SPY);
-      await page.waitForFunction(() => window.__q('__frames') > 2);
+      await page.waitForFunction(() => window.__q('__frames') > 2, null, { timeout: 120000 });
       assert.equal(await q('__scene.getObjectByName("moon").parent.name'), 'moonOrbit', 'the lesson opened last was built');
       assert.equal(await q('document.querySelectorAll("canvas:not(.graph)").length'), 1, 'the closed one was not');
     }
