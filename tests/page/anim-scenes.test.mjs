@@ -99,6 +99,8 @@ test('a4: the ping-pong timeline, scrubbing, easings, the graph and the readout 
     near(dy, 130 - (e + 0.2) / 1.4 * 120, 2.5, name + ': the dot up');
   }
 
+  assert.equal(await page.locator('#lvBody .readout').innerText(), 'time 50%  →  progress 50%', 'as the learner reads it');
+
   // A longer duration only slows the pace: p stays until Play, then goes on from there.
   assert.equal(await slide(page, 'Duration', 4), '4.0 s');
   await page.clock.runFor(100);
@@ -106,7 +108,7 @@ test('a4: the ping-pong timeline, scrubbing, easings, the graph and the readout 
   await page.click('#lvBody .row .btn');
   await page.clock.runFor(1000);
   s = await read();
-  near(s.slider, 0.75, 0.02, 'a quarter on in one second of four');
+  near(s.slider, 0.25, 0.02, 'a quarter back in one second of four: the way it was going before the scrub');
   assert.equal(s.play, 'Pause ❚❚');
 
   // Bounce on the way back bounces at the start of the return: B, away, back to B.
@@ -207,7 +209,7 @@ test('a6: the Moon circles the Earth with the Earth stopped, and grows with it',
   assert.equal(await slide(page, 'Earth size', 2), '2.00×');
   await page.clock.runFor(20);
   s1 = await read();
-  assert.deepEqual([s1.earthSize, s1.moonSize, s1.ring], [2, 2, 2]);
+  [s1.earthSize, s1.moonSize, s1.ring].forEach((v, k) => near(v, 2, 1e-9, ['earth', 'moon', 'moon ring'][k] + ' doubled'));
   near(dist(s1), 1.9, 1e-6, 'the Moon twice as far from the Earth');
   assert.equal(await slide(page, 'Moon orbit', 0), '0');
   await finishPage(o);
