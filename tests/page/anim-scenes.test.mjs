@@ -111,7 +111,7 @@ test('a4: the ping-pong timeline, scrubbing, easings, the graph and the readout 
   near(s.slider, 0.25, 0.02, 'a quarter back in one second of four: the way it was going before the scrub');
   assert.equal(s.play, 'Pause ❚❚');
 
-  // Bounce on the way back bounces at the start of the return: B, away, back to B.
+  // Bounce on the way back (the scrub kept the direction) bounces at the start of the return.
   // Each drawn frame is recorded in the page: figure, readout and timeline together.
   await press(page, 'Bounce');
   await slide(page, 'Duration', 2);
@@ -132,12 +132,12 @@ test('a4: the ping-pong timeline, scrubbing, easings, the graph and the readout 
     near(time / 100, slider, 0.006, 'readout time and timeline agree');
     near(Math.round((x + 2.6) / 5.2 * 100), prog, 0, 'readout and figure agree');
   }
+  // The timeline only runs back, yet the figure turns round more than once: bounces.
   const xs = seen.map(([x]) => x);
-  const top = xs.indexOf(Math.max(...xs));
-  const low = xs.findIndex((x, k) => k > top && x < 2.3);
-  const back = xs.findIndex((x, k) => k > low && x > xs[low] + 0.25);
-  assert.ok(top >= 0 && low > top && back > low && xs.slice(back).some((x) => x < 2.3),
-    `after B it dips, comes back and goes on: ${xs.map((x) => x.toFixed(2)).join(' ')}`);
+  const steps = xs.slice(1).map((x, k) => Math.sign(x - xs[k])).filter(Boolean);
+  const bounces = steps.filter((d, k) => k > 0 && steps[k - 1] < 0 && d > 0).length;
+  assert.ok(seen.every(([, , v], k) => k === 0 || v <= seen[k - 1][2]), 'the timeline runs back');
+  assert.ok(bounces >= 2, `the return bounces: ${xs.map((x) => x.toFixed(2)).join(' ')}`);
   await finishPage(o);
 });
 
