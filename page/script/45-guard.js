@@ -1,7 +1,10 @@
 // Learner-code guard: code a learner writes that runs on the page's own thread is
-// compiled with a deadline check at the start of every loop body and every function
-// body, so nothing it does can hold the thread past the budget its caller armed.
-// Once the deadline has passed every check throws, until the next guardArm.
+// compiled with deadline checks, so nothing it does can hold the thread past the budget
+// its caller armed: one at the start of every function body, one at the end of every
+// loop body and one before every `continue`, so each round of a loop passes a check.
+// A loop's check sits at the end of its body because a check at the start stops V8
+// from optimising a tight loop (five times slower), while one at the end costs next to
+// nothing. Once the deadline has passed every check throws, until the next guardArm.
 
 const GUARD_MESSAGE = 'Your code ran too long. Is there a loop that never ends?';
 const GUARD_EVERY = 1024; // checks between two looks at the clock
@@ -45,6 +48,8 @@ function isGuardTimeout(err) {
 const GUARD_PARSE = { ecmaVersion: 'latest', sourceType: 'script', allowReturnOutsideFunction: true };
 const GUARD_LOOPS = new Set(['ForStatement', 'ForInStatement', 'ForOfStatement', 'WhileStatement', 'DoWhileStatement']);
 const GUARD_FUNCTIONS = new Set(['FunctionDeclaration', 'FunctionExpression', 'ArrowFunctionExpression']);
+// A loop body ending in one of these never reaches its end, so needs no check there.
+const GUARD_JUMPS = new Set(['ContinueStatement', 'BreakStatement', 'ReturnStatement', 'ThrowStatement']);
 
 // Where each check goes, as [position, order, text]; the program's own text is not changed.
 // At one position closing text comes first, inner before outer, then opening text, outer first.
@@ -84,11 +89,21 @@ function guardInserts(ast, name) {
     }
     if (GUARD_LOOPS.has(node.type)) {
       fn.loops = true;
-      if (node.body.type === 'BlockStatement') open(blockStart(node.body), loopCheck);
-      else {
-        open(node.body.start, '{' + mark + loopCheck);
-        close(node.body.end, mark + '}');
+      const body = node.body;
+      const last = body.type === 'BlockStatement' ? body.body[body.body.length - 1] : body;
+      // Starts with ';' so a last statement without one still ends before the check.
+      const end = last && GUARD_JUMPS.has(last.type) ? '' : ';' + loopCheck;
+      if (body.type === 'BlockStatement') {
+        if (end) close(body.end - 1, end);
+      } else {
+        open(body.start, '{' + mark);
+        close(body.end, end + mark + '}');
       }
+    }
+    // A continue skips the end of its loop's body, so it passes a check of its own.
+    if (node.type === 'ContinueStatement') {
+      open(node.start, '{' + mark + loopCheck);
+      close(node.end, mark + '}');
     }
     visitKids(node, fn);
   };
@@ -136,7 +151,7 @@ const GUARD_PIECES = (() => {
   const n = String.raw`\$guard[0-9a-z]{8}`;
   return new RegExp([
     String.raw`[{(]\/\*${n}\*\/`, String.raw`\/\*${n}\*\/[})]`,
-    String.raw`if\(--${n}_<0\)${n}_=${n}\.t\(\);`, String.raw`${n}\.n--\|\|${n}\.e\(\)[;,]`,
+    String.raw`;?if\(--${n}_<0\)${n}_=${n}\.t\(\);`, String.raw`${n}\.n--\|\|${n}\.e\(\)[;,]`,
     String.raw`let ${n}_=0;`,
   ].join('|'), 'g');
 })();

@@ -35,6 +35,11 @@ const HOSTILE = [
   ['a method and a getter looping', 'const o = { get x() { while (1); }, m() { return this.x; } };\no.m();'],
   ['a class static block', 'class A { static { for (;;) {} } }'],
   ['strict code', '"use strict";\nlet i = 0; while (true) { i++; }'],
+  ['a braced body that always continues', 'let i = 0;\nfor (;;) { i++; if (i > 0) continue; i-- }'],
+  ['a braceless body that is a continue', 'while (true) continue;'],
+  ['a labelled continue out of an inner loop that never ends on its own', 'outer: for (;;) { while (true) continue outer; }'],
+  ['a body ending without a semicolon', 'let n = 0;\nwhile (n >= 0) { n = (n + 1) % 7 }'],
+  ['a body ending in an if that never breaks', 'let n = 0;\nwhile (true) { n++; if (n < 0) break }'],
 ];
 
 test('hostile programs hand the thread back within their budget, with the guard error', async () => {
@@ -146,5 +151,24 @@ test('ordinary programs print the same with and without the guard', () => {
   for (const body of programs) {
     guardArm(2000);
     assert.deepEqual(outputOf(guardCompile, body, robot), outputOf(plainCompile, body, robot), body);
+  }
+});
+
+test('loops that continue or end without a semicolon run as written and clean back to their text', () => {
+  const PROGRAMS = [
+    'let s = 0;\nfor (let i = 0; i < 10; i++) { if (i % 2) continue; s += i }\nprint(s)',
+    'let n = 0;\nwhile (n < 5) { n++ }\ndo { n-- } while (n > 2)\nprint(n)',
+    'let s = "";\nouter: for (const a of [1, 2, 3]) { for (let b = 0; ; b++) { if (b === a) continue outer; s += a } }\nprint(s)',
+    'let k = 0;\nwhile (k < 3) if (k++ < 5) continue\nprint(k)',
+    'let i = 0;\nfor (;;) { i++; if (i < 4) continue; break }\nprint(i)',
+    'let t = 0;\nfor (let i = 0; i < 6; i++) { switch (i % 3) { case 0: continue; default: t += i } }\nprint(t)',
+    'let j = 0;\ndo continue; while (++j < 3)\nprint(j)',
+  ];
+  for (const body of PROGRAMS) {
+    guardArm(2000);
+    assert.deepEqual(outputOf(guardCompile, body), outputOf(plainCompile, body), body);
+  }
+  for (const body of [...PROGRAMS, ...HOSTILE.map(([, b]) => b)]) {
+    assert.equal(guardClean(guardInstrument(body, '$guardabcd1234')), body, body);
   }
 });
