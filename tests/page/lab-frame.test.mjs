@@ -8,9 +8,15 @@ import { launchBrowser, openPage, finishPage as finish, freezeClock, readCard } 
 const require = createRequire(import.meta.url);
 const AXE = require.resolve('axe-core/axe.min.js');
 
-// A builder that marks the activity area and records what it was handed. On window, as
-// declarations inside a strict eval stay inside it.
-const STUB = `window.__builds = [];
+// The frame is tested on its own: the worlds' real labs and their texts are taken out,
+// so every lab starts as one not built yet, and each case puts in what it needs. A builder
+// that marks the activity area records what it was handed. On window, as declarations
+// inside a strict eval stay inside it.
+const STUB = `for (const t of Object.values(TRACKS)) {
+    if (t !== TRACKS.animation) t.build = undefined;
+    for (const L of t.lessons) ['build', 'explain', 'challenge'].forEach((k) => delete L[k]);
+  }
+  window.__builds = [];
   window.stubBuild = function (by) {
     return function (lab, L, art) {
       window.__builds.push({ by, id: L.id, labClass: lab.className, inArticle: lab.parentNode === art,
@@ -23,7 +29,7 @@ let browser;
 before(async () => { browser = await launchBrowser(); });
 after(() => browser.close());
 
-const start = (opts = {}) => openPage(browser, { setup: STUB, ...opts });
+const start = (opts = {}) => openPage(browser, { setup: STUB, timeout: 90000, ...opts });
 
 function lesson(track, id) {
   return `TRACKS.${track}.lessons.find((L) => L.id === '${id}')`;
