@@ -345,20 +345,32 @@ class Session : public std::enable_shared_from_this<Session> {
                             });
   }
 
-  // One deadline at a time: setting a new one cancels the old.
+  // One deadline at a time, on one timer that waits on: moving the deadline costs no
+  // timer operation, and the timer, on waking early, waits again for the new one.
   void armDeadline(Clock::duration after) {
-    timer_.expires_after(after);
+    deadline_ = Clock::now() + after;
+    if (!timing_ || deadline_ < timer_.expiry()) waitDeadline();
+  }
+
+  void waitDeadline() {
+    timing_ = true;
+    timer_.expires_at(deadline_);
     timer_.async_wait([weak = weak_from_this()](beast::error_code ec) {
-      if (ec) return;
       auto self = weak.lock();
-      // The wait may have completed just before a newer deadline was set.
-      if (self && self->timer_.expiry() <= Clock::now()) self->close();
+      // Cancelled: the connection closed, or a nearer deadline has its own wait.
+      if (ec || !self) return;
+      self->timing_ = false;
+      if (!self->socket_.is_open()) return;
+      if (Clock::now() < self->deadline_) return self->waitDeadline();
+      self->close();
     });
   }
 
   Shared& shared_;
   tcp::socket socket_;
   net::steady_timer timer_;
+  Clock::time_point deadline_;
+  bool timing_ = false;
   ReadBuffer buffer_;
   boost::optional<RequestReader> reader_;
   ConnectionTable::Id id_;

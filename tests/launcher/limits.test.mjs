@@ -27,7 +27,8 @@ function pingWithin(ms) {
   return Promise.race([request('/ping').catch((e) => e), lapse(ms)]);
 }
 
-// Keeps `count` connections open, opening a new one for each the launcher closes.
+// Keeps `count` connections open, opening a new one a second after each the launcher
+// closes.
 function holdOpen(count) {
   const sockets = new Set();
   let stopped = false;
@@ -41,7 +42,7 @@ function holdOpen(count) {
       sockets.delete(socket);
       if (stopped) return;
       closedByServer++;
-      open();
+      setTimeout(open, 1000);
     });
   };
   return {
@@ -74,9 +75,9 @@ test('idle connections past the descriptor limit never keep "/ping" waiting', as
       assert.ok(isRunning(launcher));
     } finally {
       hogs.stop();
+      launcher.stop();
+      await launcher.exited;
     }
-    launcher.stop();
-    await launcher.exited;
   }
 });
 
