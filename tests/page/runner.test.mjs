@@ -84,11 +84,14 @@ test('worker runs end with the three result shapes and never reject', async () =
 });
 
 test('sloppy globals stay in their own run; one Blob URL serves every run', async () => {
+  // The page makes Blob URLs of its own (the heartbeat's worker): count the runs' only.
+  const made = await worker.q('workerURL === null ? 1 : 0');
+  const urls = await worker.page.evaluate(() => window.__urls);
   const first = await run(worker, 'made = 5; print(made)');
   assert.deepEqual([first.result, outs(first)], [{}, ['5']]);
   const second = await run(worker, 'print(typeof made)');
   assert.deepEqual(outs(second), ['undefined']);
-  assert.equal(await worker.page.evaluate(() => window.__urls), 1);
+  assert.equal(await worker.page.evaluate(() => window.__urls) - urls, made);
   assert.match(await worker.q('workerURL'), /^blob:/);
 });
 
