@@ -55,7 +55,8 @@ for (let round = 1; round <= 2; round++) {
   const open6 = [];
   for (const id of Object.keys(AT)) {
     await o.q(open(id));
-    await o.page.waitForTimeout(150);
+    // In use once the first frame is drawn (a6's scene has geometries, all do).
+    await o.page.waitForFunction(() => window.__q('G3.renderer.info.memory.geometries') > 0, null, { timeout: 120000 });
     open6.push(`${id} ${JSON.parse(await memory()).geometries}`);
     await o.q('closeLevel()');
   }
