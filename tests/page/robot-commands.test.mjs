@@ -17,7 +17,7 @@ after(() => browser.close());
 async function openLab() {
   const stars = { coding: {}, animation: {}, robotics: { r1: 3, rq1: 3 } };
   const o = await openPage(browser, { clock: NOW, url: APP + '#robotics', storage: { 'quillora:stars': JSON.stringify(stars) } });
-  await o.page.locator('.mapwrap .node.current').click();
+  await tap(o.page.locator('.mapwrap .node.current'));
   assert.equal(await o.q('cur.lv.id'), 'r2');
   return o;
 }

@@ -19,7 +19,7 @@ async function openLab(index, opts = { clock: NOW }) {
   const played = ['r1', 'rq1', 'r2', 'r3', 'rq2'].slice(0, index);
   const stars = { coding: {}, animation: {}, robotics: Object.fromEntries(played.map((id) => [id, 3])) };
   const o = await openPage(browser, { ...opts, url: APP + '#robotics', storage: { 'quillora:stars': JSON.stringify(stars) } });
-  await o.page.locator('.mapwrap .node.current').click();
+  await tap(o.page.locator('.mapwrap .node.current'));
   assert.equal(await o.q('cur.i'), index);
   return o;
 }
@@ -88,7 +88,7 @@ test('r4: clamped motors, results that are not two numbers, then the starter lap
   assert.match(r.view, /^s = \{"distance": \d+, "time": \d+(\.\d)?, "lineLeft": (true|false), "lineRight": (true|false)\}$/);
   assert.equal(r.status, '');
   assert.equal(await o.q('cur.done'), false);
-  await seconds(page, 25);
+  await seconds(page, 13); // the starter's lap takes about 16 s
   r = await read(o);
   assert.match(r.status, /^Full lap in \d+\.\d s\. Lesson complete! Can you make it faster\?$/);
   assert.equal(r.statusClass, 'status pass');
