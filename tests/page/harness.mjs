@@ -45,7 +45,8 @@ export function launchBrowser() {
 //   (the load state to wait for, as page.goto; default load), timeout (Playwright's
 //   default wait for this page, in ms), holdThree (three.js's answer, or its failure
 //   with noThree, waits until the test calls release(); the load returns as soon as the
-//   page's script has run, without waiting for the load event).
+//   page's script has run, without waiting for the load event), threeBody (what the
+//   CDN answers for three.js in place of the real library).
 // Returns { page, context, pings, unexpected, errors, violations, q, releaseFonts, release }
 // where q(src) evaluates src inside the page's script scope (test build only) and returns
 // the result.
@@ -93,7 +94,13 @@ export async function openPage(browser, opts = {}) {
     if (/\/three(\.min)?\.js$/.test(url.pathname)) {
       if (held) await held;
       const answer = opts.noThree ? route.abort()
-        : route.fulfill({ status: 200, contentType: 'text/javascript', body: THREE_JS });
+        : route.fulfill({
+          status: 200,
+          contentType: 'text/javascript',
+          // The CDN answers cross-origin requests; the page checks the bytes it gets.
+          headers: { 'Access-Control-Allow-Origin': '*' },
+          body: opts.threeBody === undefined ? THREE_JS : opts.threeBody,
+        });
       // A held answer may come after the test has closed the page.
       return held ? answer.catch(() => {}) : answer;
     }

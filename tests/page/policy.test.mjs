@@ -54,3 +54,21 @@ test('outside images, scripts and a foreign frame are blocked, and reported', as
   assert.equal(shown, false, 'the app rendered inside a foreign frame');
   await framer.context.close();
 });
+
+test('a three.js file that is not the expected build is not run, and the 3D lessons fall back', async () => {
+  const opened = await openPage(browser, {
+    threeBody: 'window.THREE = { tampered: true };',
+    url: 'http://127.0.0.1:47813/#animation',
+  });
+  const { page, q } = opened;
+  assert.equal(await page.evaluate(() => typeof THREE), 'undefined', 'the changed file ran');
+  await q('openLevel(0)');
+  await page.waitForFunction(() => !/Loading 3D/.test(document.getElementById('lvBody').innerText));
+  const text = await page.evaluate(() => document.getElementById('lvBody').innerText);
+  assert.doesNotMatch(text, /Loading 3D/);
+  assert.match(text, /needs 3D graphics/, 'the fallback text shows');
+  assert.match(text, /Finish level ✓/i, 'the lesson can still be finished');
+  assert.equal(await page.locator('#lvBody canvas').count(), 0, 'no scene was built');
+  // The browser reports the refused file as a console error, not a page error.
+  await finishPage(opened);
+});
