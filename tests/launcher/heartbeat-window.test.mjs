@@ -18,7 +18,7 @@ import { createRequire } from 'node:module';
 import { join } from 'node:path';
 import http from 'node:http';
 import {
-  HOST, PORT, isRunning, lapse, performance, startLauncher, tempDir, waitListening,
+  HOST, PORT, isRunning, lapse, performance, startLauncher, startXvfb, tempDir, waitListening,
 } from './launcher.mjs';
 
 const { ws: WebSocket } = createRequire(import.meta.url)('playwright-core/lib/utilsBundle');
@@ -44,19 +44,6 @@ after(() => {
   forwarder?.close();
   rmSync(dir, { recursive: true, force: true });
 });
-
-function startXvfb() {
-  xvfb = spawn('Xvfb', ['-displayfd', '3', '-nolisten', 'tcp', '-screen', '0', '1280x1024x24'],
-    { stdio: ['ignore', 'ignore', 'ignore', 'pipe'] });
-  return new Promise((resolve, reject) => {
-    let text = '';
-    xvfb.stdio[3].on('data', (d) => {
-      text += d;
-      if (text.includes('\n')) resolve(`:${text.trim()}`);
-    });
-    xvfb.once('exit', () => reject(new Error('Xvfb did not start')));
-  });
-}
 
 // Passes every request on to the launcher as if sent to it, noting each heartbeat.
 function startForwarder() {
@@ -150,7 +137,9 @@ function largestGap(from, to) {
 }
 
 test('beats keep a hidden and a busy page\'s launcher alive; closing the browser ends it', async (t) => {
-  const display = await startXvfb();
+  const x = startXvfb();
+  xvfb = x.proc;
+  const display = await x.display;
   await startForwarder();
   writeBrowserWrapper();
   launcher = startLauncher({ path: join(dir, 'bin'), env: { DISPLAY: display, HOME: join(dir, 'home') } });

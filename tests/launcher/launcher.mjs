@@ -170,4 +170,20 @@ export function lapse(ms) {
   return sleep(ms, null, { ref: false });
 }
 
+// Xvfb on a free display, for real windows: { proc, display }, display resolving to the
+// display's name once it is up.
+export function startXvfb() {
+  const proc = spawn('Xvfb', ['-displayfd', '3', '-nolisten', 'tcp', '-screen', '0', '1280x1024x24'],
+    { stdio: ['ignore', 'ignore', 'ignore', 'pipe'] });
+  const display = new Promise((resolve, reject) => {
+    let text = '';
+    proc.stdio[3].on('data', (d) => {
+      text += d;
+      if (text.includes('\n')) resolve(`:${text.trim()}`);
+    });
+    proc.once('exit', () => reject(new Error('Xvfb did not start')));
+  });
+  return { proc, display };
+}
+
 export { sleep, performance };

@@ -3,12 +3,11 @@
 // killed the launcher ends 20 to 26 s after the last heartbeat.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
 import { mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { chromium } from 'playwright-core';
 import {
-  isRunning, lapse, performance, startLauncher, tempDir, waitListening,
+  isRunning, lapse, performance, startLauncher, startXvfb, tempDir, waitListening,
 } from './launcher.mjs';
 
 const APP = 'http://127.0.0.1:47813/';
@@ -30,20 +29,6 @@ after(async () => {
   xvfb?.kill('SIGKILL');
   rmSync(dir, { recursive: true, force: true });
 });
-
-// Xvfb on a free display; resolves to the display's name.
-function startXvfb() {
-  xvfb = spawn('Xvfb', ['-displayfd', '3', '-nolisten', 'tcp', '-screen', '0', '1280x1024x24'],
-    { stdio: ['ignore', 'ignore', 'ignore', 'pipe'] });
-  return new Promise((resolve, reject) => {
-    let text = '';
-    xvfb.stdio[3].on('data', (d) => {
-      text += d;
-      if (text.includes('\n')) resolve(`:${text.trim()}`);
-    });
-    xvfb.once('exit', () => reject(new Error('Xvfb did not start')));
-  });
-}
 
 // `chromium` for the launcher to find: Debian's Chromium with what running as root
 // in a container needs, a fresh profile, and a debugging port to watch the page.
@@ -90,7 +75,9 @@ async function attachToApp() {
 }
 
 test('the window keeps the launcher alive with heartbeats; closing it ends it', async (t) => {
-  const display = await startXvfb();
+  const x = startXvfb();
+  xvfb = x.proc;
+  const display = await x.display;
   writeBrowserWrapper();
   launcher = startLauncher({ path: join(dir, 'bin'), env: { DISPLAY: display, HOME: join(dir, 'home') } });
   await waitListening(launcher);
@@ -105,7 +92,10 @@ test('the window keeps the launcher alive with heartbeats; closing it ends it', 
 
   await lapse(launcher.startedAt + PAST_GRACE_MS - performance.now());
   assert.ok(isRunning(launcher), 'the launcher ended although the window was open');
-  const gaps = pings.slice(1).map((p, i) => p.at - pings[i].at);
+  // At boot the page beats once itself and its heartbeat worker beats at once too;
+  // from the worker's first beat on they come every 4 s.
+  const steady = pings.slice(1);
+  const gaps = steady.slice(1).map((p, i) => p.at - steady[i].at);
   t.diagnostic(`${pings.length} heartbeats seen, gaps ${Math.min(...gaps).toFixed(0)}-${Math.max(...gaps).toFixed(0)} ms`);
   assert.ok(pings.length >= 10, `only ${pings.length} heartbeats seen`);
   assert.ok(pings.every((p) => p.method === 'GET'));

@@ -3,45 +3,11 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { launchBrowser, openPage, finishPage } from './harness.mjs';
-
-const CLOCK = '2026-03-02T10:00:00';
-const AT = { a1: 0, a2: 2, a3: 4, a4: 5, a5: 7, a6: 8 };
-const open = (id) => `state.track = 'animation'; setTrack('animation'); openLevel(${AT[id]})`;
-const SPY = `if (!G3.spied) {
-    const draw = G3.renderer.render.bind(G3.renderer);
-    window.__frames = 0;
-    G3.renderer.render = (s, c) => { window.__scene = s; window.__frames += 1; draw(s, c); };
-    G3.spied = true;
-  }`;
+import { CLOCK, json, near, part, start, slide, press, snippet } from './anim-browser.mjs';
 
 let browser;
 before(async () => { browser = await launchBrowser(); });
 after(() => browser.close());
-
-const json = (o, src) => o.q(`JSON.stringify(${src})`).then(JSON.parse);
-const near = (a, b, eps, msg) => assert.ok(Math.abs(a - b) <= eps, `${msg}: ${a} is not about ${b}`);
-const part = (name) => `__scene.getObjectByName('${name}')`;
-
-// Opens a lesson and draws a first frame, so the scene is there to read.
-async function start(o, id) {
-  await o.q(open(id));
-  await o.q(SPY);
-  await o.page.clock.runFor(40);
-}
-
-// A control row by its label: moves a slider (firing its input like a drag) or reads it.
-function slide(page, label, v) {
-  return page.evaluate(([label, v]) => {
-    const row = [...document.querySelectorAll('#lvBody .ctl')].find((r) => r.firstChild.textContent === label);
-    const input = row.querySelector('input');
-    input.value = v;
-    input.dispatchEvent(new Event('input', { bubbles: true }));
-    return row.querySelector('output').textContent;
-  }, [label, v]);
-}
-
-const press = (page, text) => page.locator('#lvBody .seg button', { hasText: new RegExp('^' + text + '$') }).click();
-const snippet = (page, k = 0) => page.locator('#lvBody pre.snippet').nth(k).innerText();
 
 test('a1: shapes, colour and wireframe, with the code to match', async () => {
   const o = await openPage(browser, { clock: CLOCK });

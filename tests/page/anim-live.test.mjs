@@ -5,23 +5,17 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { launchBrowser, openPage, finishPage, tap } from './harness.mjs';
+import { SPY, json, open as openLesson } from './anim-browser.mjs';
 
 const START = ['// This code runs 60 times a second.', '// t is the time in seconds since the start.',
   'obj.rotation.y = t;', 'obj.position.y = 0.5 * Math.sin(2 * t);'].join('\n');
 const TOO_LONG = 'Error while running: your code ran too long in one frame (over 40 ms). Is there a loop that never ends?';
-const open = `state.track = 'animation'; setTrack('animation'); openLevel(4)`;
-const SPY = `if (!G3.spied) {
-    const draw = G3.renderer.render.bind(G3.renderer);
-    window.__frames = 0;
-    G3.renderer.render = (s, c) => { window.__scene = s; window.__frames += 1; draw(s, c); };
-    G3.spied = true;
-  }`;
+const open = openLesson('a3');
 
 let browser;
 before(async () => { browser = await launchBrowser(); });
 after(() => browser.close());
 
-const json = (o, src) => o.q(`JSON.stringify(${src})`).then(JSON.parse);
 const errorLine = (page) => page.locator('#lvBody p.status.fail').textContent();
 
 // The box's pose over a few drawn frames (however slowly a loaded machine draws them),

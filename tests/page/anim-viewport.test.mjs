@@ -4,27 +4,15 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { launchBrowser, openPage, finishPage, tap } from './harness.mjs';
+import { CLOCK, AT, SPY, json, near } from './anim-browser.mjs';
 
-const CLOCK = '2026-03-02T10:00:00';
-const AT = { a1: 0, a2: 2, a3: 4, a4: 5, a5: 7, a6: 8 };
 const FALLBACK = 'This lesson needs 3D graphics (WebGL), which did not load here. '
   + 'Check your connection or try another browser.';
 const open = (id) => `state.track = 'animation'; openLevel(${AT[id]})`;
-// Counts rendered frames and keeps the scene last drawn (on window: a strict eval's own
-// declarations stay inside it).
-const SPY = `if (!G3.spied) {
-    const draw = G3.renderer.render.bind(G3.renderer);
-    window.__frames = 0;
-    G3.renderer.render = (s, c) => { window.__scene = s; window.__frames += 1; draw(s, c); };
-    G3.spied = true;
-  }`;
 
 let browser;
 before(async () => { browser = await launchBrowser(); });
 after(() => browser.close());
-
-const json = (o, src) => o.q(`JSON.stringify(${src})`).then(JSON.parse);
-const near = (a, b, eps, msg) => assert.ok(Math.abs(a - b) <= eps, `${msg}: ${a} is not about ${b}`);
 
 // The open lesson's viewport as the learner sees it.
 function readView(page) {

@@ -145,12 +145,12 @@ test('Check: the shape gate is free, a failed run costs a cell, no energy stops 
   await checkTo('let width = 7, height = 3;', `Not yet (${M}1 energy). Expected: Area: 21 / Perimeter: 20   Got: nothing`);
   assert.deepEqual(await economy(), { energy: 3, mistakes: 2 });
 
-  // Empty meter with 9 min 5 s to the next cell.
+  // Empty meter with 9 min 5 s to the next cell (real time: a few seconds may pass on a busy machine).
   await o.q('game.energy = 0; game.eTs = Date.now() - 55000; saveAll(); renderHud()');
   const before = await status().textContent();
   await press('Check my answer', 'let width = 7, height = 3;\nprint("Area: 21");\nprint("Perimeter: 20");');
   await o.page.waitForFunction(() => document.getElementById('toast').classList.contains('show'));
-  assert.match(await o.page.locator('#toast').textContent(), /^🔋 Out of energy\. Next cell in 9:0[45]$/);
+  assert.match(await o.page.locator('#toast').textContent(), /^🔋 Out of energy\. Next cell in 9:0[0-5]$/);
   assert.equal(await o.page.locator('#coachText').textContent(), await o.q('LINES.nohearts[0]'));
   assert.equal(await status().textContent(), before, 'nothing else changes');
   assert.deepEqual(await economy(), { energy: 0, mistakes: 2 });

@@ -43,7 +43,8 @@ export function launchBrowser() {
 //   web-font service answers, with an empty style sheet, only once releaseFonts() is
 //   called; refused when absent), waitUntil
 //   (the load state to wait for, as page.goto; default load), timeout (Playwright's
-//   default wait for this page, in ms), holdThree (three.js's answer, or its failure
+//   default wait for this page, in ms; 90 s when absent), holdThree (three.js's answer,
+//   or its failure
 //   with noThree, waits until the test calls release(); the load returns as soon as the
 //   page's script has run, without waiting for the load event), threeBody (what the
 //   CDN answers for three.js in place of the real library).
@@ -56,7 +57,8 @@ export async function openPage(browser, opts = {}) {
     reducedMotion: opts.reducedMotion || 'no-preference',
   });
   const page = await context.newPage();
-  if (opts.timeout) page.setDefaultTimeout(opts.timeout);
+  // Waits for a steady layout take long when CTest runs files side by side on two cores.
+  page.setDefaultTimeout(opts.timeout || 90000);
   const doc = readFileSync(pageFile(opts.test !== false));
   const pings = [];
   const unexpected = [];

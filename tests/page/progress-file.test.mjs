@@ -23,7 +23,9 @@ const start = (storage) => openPage(browser, { clock: NOW, noThree: true, storag
 // Opens the menu and presses one of its items.
 async function pressItem(page, name) {
   await tap(page.getByRole('button', { name: 'Save or load progress' }));
-  await tap(page.getByRole('button', { name, exact: true }));
+  const item = page.getByRole('button', { name, exact: true });
+  await item.waitFor({ state: 'visible' }); // a busy machine draws the open menu late
+  await tap(item);
 }
 
 async function saveFile(page) {
