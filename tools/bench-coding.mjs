@@ -8,11 +8,10 @@
 //     page joined without the embedded parser.
 // Run after a build: node tools/bench-coding.mjs [build dir]
 import { chromium } from 'playwright-core';
-import { execFileSync } from 'node:child_process';
-import { cpSync, mkdirSync, mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { readFileSync } from 'node:fs';
 import { join, resolve, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { buildPage } from './build-page.mjs';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '..');
 const build = resolve(process.argv[2] || join(root, 'build'));
@@ -24,15 +23,16 @@ const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const p95 = (xs) => [...xs].sort((a, b) => a - b)[Math.min(xs.length - 1, Math.ceil(xs.length * 0.95) - 1)];
 const ms = (x) => x.toFixed(1).padStart(7) + ' ms';
 
-// The page joined as the build joins it, but with an empty stand-in for the parser.
-function pageWithoutParser() {
-  const dir = mkdtempSync(join(tmpdir(), 'quillora-noparser-'));
-  cpSync(join(root, 'page'), join(dir, 'page'), { recursive: true });
-  mkdirSync(join(dir, 'node_modules/acorn/dist'), { recursive: true });
-  writeFileSync(join(dir, 'node_modules/acorn/dist/acorn.js'), '');
-  const out = join(dir, 'quillora.html');
-  execFileSync('cmake', [`-DPAGE_DIR=${join(dir, 'page')}`, `-DOUT=${out}`, '-P', join(root, 'cmake/join_page.cmake')]);
-  return readFileSync(out);
+// The page bundled as the build bundles it, but with an empty stand-in for the parser.
+async function pageWithoutParser() {
+  const stub = {
+    name: 'no-parser',
+    setup(b) {
+      b.onResolve({ filter: /^acorn$/ }, () => ({ path: 'acorn', namespace: 'stub' }));
+      b.onLoad({ filter: /.*/, namespace: 'stub' }, () => ({ contents: 'export function parse() { throw new SyntaxError("no parser"); }' }));
+    },
+  };
+  return (await buildPage(false, { plugins: [stub] })).doc;
 }
 
 const browser = await chromium.launch({
@@ -120,7 +120,7 @@ async function boot(doc) {
 
 const testDoc = readFileSync(join(build, 'page/quillora-test.html'));
 const shipped = readFileSync(join(build, 'page/quillora.html'));
-const bare = pageWithoutParser();
+const bare = await pageWithoutParser();
 
 const worker = await runToOutput(testDoc);
 const inPage = await runToOutput(testDoc, () => { window.Worker = function () { throw new Error('no workers'); }; });

@@ -2,8 +2,8 @@
 // face and extra marks follow the mood, drawn at whatever size its box gives it.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
-import { join } from 'node:path';
+import { join, resolve } from 'node:path';
+import { pathToFileURL } from 'node:url';
 import { launchBrowser, openPage, assertClean } from './harness.mjs';
 
 const MOODS = ['idle', 'talk', 'happy', 'cheer', 'oops'];
@@ -283,9 +283,9 @@ test('the picture fills the box its container gives it', async () => {
   assert.deepEqual(sizes, [[70, 70], [78, 78], [130, 130]]);
 });
 
-test('the mascot file works on its own, without a page', async () => {
-  const src = readFileSync(join(process.env.QUILLORA_SOURCE || '.', 'page/script/30-mascot.js'), 'utf8');
-  const standalone = new Function(`'use strict';\n${src}\nreturn davurevi;`)();
+test('the mascot module works on its own, without a page', async () => {
+  const file = join(process.env.QUILLORA_SOURCE || '.', 'page/src/coach/mascot.js');
+  const { davurevi: standalone } = await import(pathToFileURL(resolve(file)).href);
   for (const mood of [...MOODS, undefined]) {
     assert.equal(standalone(mood), await draw(mood), String(mood));
   }

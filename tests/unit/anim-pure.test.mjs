@@ -2,11 +2,10 @@
 // easing curves, the ping-pong timeline and the code texts the first two lessons show.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { loadScripts } from './load.mjs';
+import { shapeCode, transformCode } from '../../page/src/worlds/animation/basics.js';
+import { EASE, stepTimeline, timelineText } from '../../page/src/worlds/animation/ease.js';
+import { f2, GEO_CODE } from '../../page/src/worlds/animation/kit.js';
 
-const { f2, EASE, stepTimeline, timelineText, GEO_CODE, shapeCode, transformCode } = loadScripts(
-  ['61-3d-kit.js', '62-ease.js', '81-anim-basics.js'],
-  ['f2', 'EASE', 'stepTimeline', 'timelineText', 'GEO_CODE', 'shapeCode', 'transformCode']);
 
 const near = (a, b, msg) => assert.ok(Math.abs(a - b) < 1e-9, `${msg}: ${a} is not ${b}`);
 

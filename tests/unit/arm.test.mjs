@@ -2,10 +2,8 @@
 // stars, and the per-frame easing with its snap.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { loadScripts } from './load.mjs';
+import { ARM, armFk, armSolve, armStar, armEase, armFromCanvas, armToCanvas } from '../../page/src/worlds/robotics/arm.js';
 
-const { ARM, armFk, armSolve, armStar, armEase, armFromCanvas, armToCanvas } = loadScripts(['77-arm.js'],
-  ['ARM', 'armFk', 'armSolve', 'armStar', 'armEase', 'armFromCanvas', 'armToCanvas']);
 
 const near = (a, b, eps, name) => assert.ok(Math.abs(a - b) <= eps, `${name}: ${a} vs ${b}`);
 

@@ -1,11 +1,10 @@
 // The runner's value formatting and error text, and the coding check's verdict, in Node.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { loadScripts } from './load.mjs';
+import { fmt, errText } from '../../page/src/code/runner.js';
+import { codingVerdict } from '../../page/src/worlds/coding/lab.js';
+import { CODING_LESSONS } from '../../page/src/worlds/coding/lessons.js';
 
-const { fmt, errText, codingVerdict, CODING_LESSONS } = loadScripts(
-  ['50-runner.js', '52-coding-lab.js', '80-lessons-coding.js'],
-  ['fmt', 'errText', 'codingVerdict', 'CODING_LESSONS']);
 const lesson = (id) => CODING_LESSONS.find((L) => L.id === id);
 
 test('printed values: strings bare, JSON for the rest, plain text where JSON has none', () => {

@@ -3,12 +3,12 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { createRequire } from 'node:module';
-import { loadScripts } from './load.mjs';
+import { QUIZ } from '../../page/src/content/quiz-bank.js';
+import { CODING_LESSONS } from '../../page/src/worlds/coding/lessons.js';
+import { guardCompile, guardArm, isGuardTimeout, guardInstrument, guardClean } from '../../page/src/code/guard.js';
 import { SOLUTIONS } from './coding-solutions.mjs';
 
 const acorn = createRequire(import.meta.url)('acorn');
-const { guardCompile, guardArm, isGuardTimeout, guardInstrument, guardClean } = loadScripts(
-  ['45-guard.js'], ['guardCompile', 'guardArm', 'isGuardTimeout', 'guardInstrument', 'guardClean'], { acorn });
 
 const BUDGET = 60;
 // Slack for a loaded machine; a guard that fails holds the thread forever.
@@ -140,7 +140,6 @@ function outputOf(compile, body, extra = {}) {
 const plainCompile = (names, body) => Function(...names, body);
 
 test('ordinary programs print the same with and without the guard', () => {
-  const { QUIZ, CODING_LESSONS } = loadScripts(['80-lessons-coding.js', '86-quiz-bank.js'], ['QUIZ', 'CODING_LESSONS']);
   const robot = { forward() {}, back() {}, turnLeft() {}, turnRight() {} };
   const programs = [];
   for (const quiz of Object.values(QUIZ)) {

@@ -2,12 +2,10 @@
 // at the edge, the finish verdict, and the reading of raw "cmd" messages.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { loadScripts } from './load.mjs';
+import { parseCmd, cmdExecution, cmdFrame, cmdVerdict } from '../../page/src/worlds/robotics/command-lab.js';
+import { ROBOTICS_LESSONS } from '../../page/src/worlds/robotics/lessons.js';
+import { robotModel } from '../../page/src/worlds/robotics/sim.js';
 
-const { robotModel, parseCmd, cmdExecution, cmdFrame, cmdVerdict, ROBOTICS_LESSONS } = loadScripts(
-  ['10-shell.js', '70-robot-sim.js', '71-robot-view.js', '72-drive-lab.js', '74-command-lab.js', '76-sensor-lab.js',
-    '77-arm.js', '78-arm-lab.js', '84-lessons-robotics.js'],
-  ['robotModel', 'parseCmd', 'cmdExecution', 'cmdFrame', 'cmdVerdict', 'ROBOTICS_LESSONS']);
 const CMD_SIM = ROBOTICS_LESSONS.find((L) => L.id === 'r2').sim;
 
 // Plays the pairs from START at a fixed frame step until the finish; returns what happened.

@@ -2,11 +2,8 @@
 // the stats line, the sensor view and the challenge's verdicts.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { loadScripts } from './load.mjs';
+import { readWheels, lapDelta, lapShare, sensorText, loopStatsItems, loopVerdict, loopBody } from '../../page/src/worlds/robotics/sensor-lab.js';
 
-const { readWheels, lapDelta, lapShare, sensorText, loopStatsItems, loopVerdict, loopBody } = loadScripts(
-  ['10-shell.js', '76-sensor-lab.js'],
-  ['readWheels', 'lapDelta', 'lapShare', 'sensorText', 'loopStatsItems', 'loopVerdict', 'loopBody']);
 
 const ROAM = { start: { x: 65, y: 250, a: -Math.PI / 2 }, walls: [[130, 0, 12, 110]], showRay: true };
 const LINE = { start: { x: 350, y: 150, a: -Math.PI / 2 }, walls: [], track: { cx: 200, cy: 150, rx: 150, ry: 95 } };

@@ -2,9 +2,11 @@
 // sensors, differential drive, bumps, the trail, and the frame loop's step.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { loadScripts } from './load.mjs';
+import { runCleanup } from '../../page/src/play/level.js';
+import { inFarRoom } from '../../page/src/worlds/robotics/drive-lab.js';
+import { rafLoop } from '../../page/src/worlds/robotics/view.js';
+import { SIM, ROOM, robotModel } from '../../page/src/worlds/robotics/sim.js';
 
-const { SIM, ROOM, robotModel } = loadScripts(['70-robot-sim.js'], ['SIM', 'ROOM', 'robotModel']);
 
 const UP = -Math.PI / 2;
 const TRACK = { cx: 200, cy: 150, rx: 150, ry: 95 };
@@ -173,22 +175,20 @@ test('the configuration is kept by reference and never changed', () => {
   assert.equal(SIM.R, 12);
 });
 
-// The frame loop with stand-ins for the browser's frame requests and clock.
+// The frame loop with stand-ins for the browser's frame requests and clock; the level's
+// clean-up is the real one, so what the loop registers is what a closing level stops.
 function loopHarness() {
   let now = 1000;
   let pending = null;
   let nextId = 0;
-  const cleanups = [];
-  const globals = {
-    performance: { now: () => now },
+  runCleanup();
+  Object.assign(globalThis, {
     requestAnimationFrame: (f) => { pending = f; return ++nextId; },
     cancelAnimationFrame: (id) => { if (id === nextId) pending = null; },
-    onCleanup: (f) => cleanups.push(f),
-    clamp: (v, a, b) => Math.max(a, Math.min(b, v)),
-  };
-  const { rafLoop } = loadScripts(['70-robot-sim.js', '71-robot-view.js'], ['rafLoop'], globals);
+  });
+  Object.defineProperty(globalThis, 'performance', { value: { now: () => now }, configurable: true, writable: true });
   const frame = (stamp) => { const f = pending; pending = null; now = stamp; f(stamp); };
-  return { rafLoop, frame, cleanups, hasPending: () => pending !== null };
+  return { rafLoop, frame, cleanUp: runCleanup, hasPending: () => pending !== null };
 }
 
 test('the frame loop hands out seconds since the last frame, capped at 0.05, and stops at clean-up', () => {
@@ -199,9 +199,8 @@ test('the frame loop hands out seconds since the last frame, capped at 0.05, and
   const want = [0, 0.0165, 0.0165, 0.05, 0.0165];
   assert.equal(steps.length, want.length);
   steps.forEach((dt, i) => assert.ok(Math.abs(dt - want[i]) < 1e-9, `frame ${i}: ${dt}`));
-  assert.equal(hns.cleanups.length, 1);
   assert.ok(hns.hasPending());
-  hns.cleanups[0]();
+  hns.cleanUp();
   assert.equal(hns.hasPending(), false, 'the pending frame request is cancelled');
 });
 
@@ -213,7 +212,6 @@ test('an error escaping the frame callback ends the loop', () => {
 });
 
 test('the far room of the drive lab: x beyond 330, y strictly between 90 and 210', () => {
-  const { inFarRoom } = loadScripts(['70-robot-sim.js', '72-drive-lab.js'], ['inFarRoom'], { PI: Math.PI });
   const cases = [
     [331, 150, true], [330, 150, false], [330.01, 150, true], [331, 90, false], [331, 90.01, true],
     [331, 210, false], [331, 209.99, true], [388, 100, true], [65, 250, false],

@@ -108,7 +108,7 @@ describe('the app icon', () => {
       const fresh = join(tmp, 'fresh.ico');
       run(join(sourceDir(), 'tools', 'icon', 'make-icon'), [fresh]);
       assert.ok(readFileSync(fresh).equals(committedIco()),
-        'launcher/quillora.ico is older than page/script/30-mascot.js: run tools/icon/make-icon');
+        'launcher/quillora.ico is older than page/src/coach/mascot.js: run tools/icon/make-icon');
     } finally {
       rmSync(tmp, { recursive: true, force: true });
     }

@@ -1,9 +1,9 @@
 // Prints the app icon as SVG: Davurevi with his wrench on a blue rounded-square tile.
-// The robot comes from the page's own drawing (page/script/30-mascot.js), run here on
-// its own, so the icon and the coach never drift apart.
-//   node icon-svg.mjs <mascot script> [whole|close]
-import { readFileSync } from 'node:fs';
-import vm from 'node:vm';
+// The robot comes from the page's own drawing (page/src/coach/mascot.js), imported here
+// on its own, so the icon and the coach never drift apart.
+//   node icon-svg.mjs <mascot module> [whole|close]
+import { resolve } from 'node:path';
+import { pathToFileURL } from 'node:url';
 
 const TILE = { size: 512, inset: 16, radius: 104, top: '#5B8DEF', bottom: '#1F4FC4' };
 // Where the 512-unit mascot picture sits on the tile: whole at the larger sizes; at the
@@ -13,14 +13,13 @@ const ROBOT = {
   close: { x: -40, y: -4, size: 592 },
 };
 
-function loadMascot(file) {
-  const source = readFileSync(file, 'utf8');
-  return vm.runInNewContext(source + '\n;davurevi;', {}, { filename: file });
+async function loadMascot(file) {
+  return (await import(pathToFileURL(resolve(file)).href)).davurevi;
 }
 
-export function iconSvg(mascotFile, framing = 'whole', mood = 'idle') {
+export async function iconSvg(mascotFile, framing = 'whole', mood = 'idle') {
   const at = ROBOT[framing];
-  const robot = loadMascot(mascotFile)(mood);
+  const robot = (await loadMascot(mascotFile))(mood);
   const placed = robot.replace(/^<svg /,
     `<svg x="${at.x}" y="${at.y}" width="${at.size}" height="${at.size}" `);
   const { size, inset, radius, top, bottom } = TILE;
@@ -35,5 +34,5 @@ export function iconSvg(mascotFile, framing = 'whole', mood = 'idle') {
 }
 
 if (import.meta.url === `file://${process.argv[1]}`) {
-  process.stdout.write(iconSvg(process.argv[2], process.argv[3] || 'whole'));
+  process.stdout.write(await iconSvg(process.argv[2], process.argv[3] || 'whole'));
 }

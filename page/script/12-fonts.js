@@ -1,9 +1,0 @@
-// The web fonts must not hold up the first paint on a slow network. The head only
-// preloads their style sheet; it is applied from here, where it blocks nothing, and
-// the text shows in the fallback fonts until the web fonts arrive and swap in.
-function applyWebFonts() {
-  const preload = document.getElementById('fontCss');
-  if (preload) document.head.append(h('link', { rel: 'stylesheet', href: preload.href }));
-}
-
-applyWebFonts();

@@ -1,0 +1,53 @@
+// Boot: wires the layers together (the levels to the session, the records to the
+// heads-up bar, closing a level to the map), attaches the frame's fixed handlers,
+// draws the world named by the fragment and starts the heartbeat that keeps the
+// launcher alive.
+
+import { applyWebFonts } from './fonts.js';
+import { startHeartbeat } from './heartbeat.js';
+import { renderHud } from './hud.js';
+import { progressMenu } from './progress-file.js';
+import { fragmentTrack, isTrack, setTrack } from './tracks.js';
+import { watchOtherWindows } from './windows.js';
+import { LEVELS, TRACKS } from '../content/catalogue.js';
+import { $ } from '../core/dom.js';
+import { onGameChange } from '../core/records.js';
+import { renderMap } from '../map/map.js';
+import { cur } from '../play/level.js';
+import { attachSessionHandlers, closeLevel, onLevelClose, useCatalogue } from '../play/session.js';
+
+function attachTabs() {
+  for (const tab of document.querySelectorAll('.tabbar [role="tab"]')) {
+    tab.addEventListener('click', () => {
+      const t = tab.dataset.track;
+      // Same fragment fires no hashchange, so redraw (and re-scroll) directly.
+      if (fragmentTrack() === t) setTrack(t);
+      else location.hash = t;
+    });
+  }
+  window.addEventListener('hashchange', () => {
+    const t = fragmentTrack();
+    if (!isTrack(t)) return;
+    if (cur) closeLevel();
+    setTrack(t);
+  });
+}
+
+function boot() {
+  applyWebFonts();
+  useCatalogue(TRACKS, LEVELS);
+  onGameChange(renderHud);
+  onLevelClose(() => renderMap());
+  attachSessionHandlers();
+  attachTabs();
+  watchOtherWindows();
+  $('.banner').append(progressMenu());
+  renderHud();
+  setInterval(renderHud, 1000);
+  setTrack(fragmentTrack() || 'coding');
+  if (location.hostname === '127.0.0.1' && typeof fetch === 'function') {
+    startHeartbeat();
+  }
+}
+
+boot();

@@ -1,0 +1,120 @@
+// Code runner: a learner's program runs in a Web Worker made for that one run, and hands
+// back what it prints as it arrives. Used by the coding lab and the command-program lab.
+
+import { guardArm, guardClean, guardCompile, isGuardTimeout } from './guard.js';
+
+const RUN_LIMIT = 2500; // ms, from the moment the worker is made
+
+// A printed value: strings as they are, anything else as compact JSON, or as plain
+// text when JSON has none (undefined, functions) or refuses (cycles, BigInt).
+export function fmt(v) {
+  if (typeof v === 'string') return v;
+  try {
+    const json = JSON.stringify(v);
+    return json === undefined ? String(v) : json;
+  } catch (e) {
+    return String(v);
+  }
+}
+
+// What the learner reads for a thrown value: "Name: message", or the value as text.
+export function errText(e) {
+  try {
+    if (e && typeof e.name === 'string' && e.name !== '') return e.name + ': ' + e.message;
+    return String(e);
+  } catch (err) {
+    return 'Something went wrong.';
+  }
+}
+
+// The worker's side of one run; its source text goes into WORKER_SRC, so it sees only
+// what it is handed. The program's body sees print, console and send, and the
+// worker's own globals.
+function runInWorker(req, fmt, errText) {
+  function send(type, text) {
+    self.postMessage({ type: type, text: text });
+  }
+  function print() {
+    var parts = [];
+    for (var i = 0; i < arguments.length; i++) parts.push(fmt(arguments[i]));
+    send('out', parts.join(' '));
+  }
+  try {
+    var body = new Function('print', 'console', 'send', req.prelude + '\n' + req.code);
+    body(print, { log: print }, send);
+    self.postMessage({ type: 'done' });
+  } catch (e) {
+    self.postMessage({ type: 'error', text: errText(e) });
+  }
+}
+
+const WORKER_SRC = 'self.onmessage = function (event) {\n'
+  + '(' + runInWorker + ')(event.data, ' + fmt + ', ' + errText + ');\n};\n';
+
+// Made on the first run and kept for the page's life.
+let workerURL = null;
+
+// The same run on the page's own thread, when no worker can be made; the guard holds
+// it to the time limit. Every message has reached onMsg when this returns.
+function runInPage(code, prelude, onMsg, limit) {
+  const start = performance.now();
+  const send = (type, text) => onMsg({ type, text });
+  // A function prints as the learner wrote it, without the guard's checks.
+  const show = (v) => (typeof v === 'function' ? guardClean(fmt(v)) : fmt(v));
+  const print = (...values) => send('out', values.map(show).join(' '));
+  try {
+    guardArm(limit);
+    const body = guardCompile(['print', 'console', 'send'], prelude + '\n' + code);
+    body(print, { log: print }, send);
+  } catch (e) {
+    return isGuardTimeout(e) ? { timedOut: true } : { error: errText(e) };
+  }
+  // A program that caught the guard's error and went on has still run too long.
+  return performance.now() - start > limit ? { timedOut: true } : {};
+}
+
+// Runs a program; resolves with {}, {error} or {timedOut: true} and never rejects.
+// The promise also has stop(), which ends a run still going as its time limit would.
+export function runCode(code, prelude, onMsg, ms) {
+  const limit = ms || RUN_LIMIT;
+  const pre = prelude || '';
+  const deliver = onMsg || (() => {});
+  let worker;
+  try {
+    if (workerURL === null) {
+      workerURL = URL.createObjectURL(new Blob([WORKER_SRC], { type: 'text/javascript' }));
+    }
+    worker = new Worker(workerURL);
+  } catch (e) {
+    const done = Promise.resolve(runInPage(code, pre, deliver, limit));
+    done.stop = () => {};
+    return done;
+  }
+  let end;
+  const done = new Promise((resolve) => {
+    let timer = 0;
+    let ended = false;
+    end = (result) => {
+      if (ended) return;
+      ended = true;
+      clearTimeout(timer);
+      worker.terminate();
+      resolve(result);
+    };
+    timer = setTimeout(() => end({ timedOut: true }), limit);
+    worker.onmessage = (event) => {
+      const m = event.data;
+      if (ended) return;
+      if (m.type === 'done') end({});
+      else if (m.type === 'error') end({ error: m.text });
+      else deliver(m);
+    };
+    worker.onerror = (event) => {
+      event.preventDefault();
+      end({ error: event.message || 'Something went wrong.' });
+    };
+    worker.postMessage({ code, prelude: pre });
+  });
+  done.stop = () => end({ timedOut: true });
+  return done;
+}

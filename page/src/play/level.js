@@ -1,0 +1,85 @@
+// The open level: its record, its clean-ups and its scoring, which every lab and quiz reports to.
+
+import { LINES, coach, pick } from '../coach/coach.js';
+import { $ } from '../core/dom.js';
+import { addXp, gainEnergy, loseEnergy, progress } from '../core/records.js';
+
+// The open level {t, i, lv, mistakes, done, prog}, or null on the map.
+export let cur = null;
+// What the open level started that must stop when it ends.
+let cleanups = [];
+let resultTimer = 0;
+
+const RESULT_DELAY = 700;
+// Told when a passed level's card is due; the session, above this file, shows it.
+let resultListener = () => {};
+
+export function onCleanup(f) {
+  cleanups.push(f);
+}
+
+export function runCleanup() {
+  const list = cleanups;
+  cleanups = [];
+  for (const f of list) {
+    try { f(); } catch (e) { /* one broken clean-up must not keep the rest running */ }
+  }
+}
+
+export function setProg(f) {
+  if (cur) cur.prog = f;
+  $('#lvProg').style.width = Math.round(f * 100) + '%';
+}
+
+export function levelMistake() {
+  if (cur) cur.mistakes++;
+  loseEnergy();
+}
+
+export function starsFor(m) {
+  return m === 0 ? 3 : m <= 2 ? 2 : 1;
+}
+
+// For labs that judge their own challenge.
+export function passChallenge() {
+  if (!cur || cur.done) return;
+  completeLevel(starsFor(cur.mistakes));
+}
+
+export function cancelResult() {
+  clearTimeout(resultTimer);
+  resultTimer = 0;
+}
+
+export function completeLevel(stars) {
+  if (!cur || cur.done) return;
+  const level = cur;
+  level.done = true;
+  const got = progress[level.t];
+  const prev = got[level.lv.id] || 0;
+  if (stars > prev) got[level.lv.id] = stars;
+  const xp = prev ? 5 : (10 + 5 * stars) * (level.lv.kind === 'boss' ? 2 : 1);
+  const r = addXp(xp);
+  gainEnergy();
+  setProg(1);
+  coach('cheer', pick(LINES.pass));
+  cancelResult();
+  // Judged when it fires: a level left or replaced in the meantime gets no card.
+  resultTimer = setTimeout(() => {
+    resultTimer = 0;
+    if (cur === level) resultListener(stars, xp, r);
+  }, RESULT_DELAY);
+}
+
+export function onResult(f) {
+  resultListener = f;
+}
+
+// The session opens and closes levels; the record itself lives here, where every lab reads it.
+export function beginLevel(record) {
+  cur = record;
+}
+
+export function endLevel() {
+  cur = null;
+}

@@ -1,0 +1,176 @@
+// The quiz engine: one question at a time, judged on Check; wrong answers come back at the
+// end of the queue until every question has been answered right once.
+
+import { pick } from '../coach/coach.js';
+import { $, h } from '../core/dom.js';
+import { hasEnergy, refillText } from '../core/records.js';
+import { toast } from '../core/toast.js';
+import { coachEvent } from './coach-event.js';
+import { completeLevel, cur, levelMistake, setProg, starsFor } from './level.js';
+
+const RIGHT_TITLES = ['Correct!', 'Nice!', 'Awesome!', 'Spot on!'];
+
+// Typed answers match without surrounding spaces, letter case, or one quote at either end.
+function normAnswer(text) {
+  return String(text).trim().toLowerCase().replace(/^["']/, '').replace(/["']$/, '');
+}
+
+function isRightAnswer(qn, answer) {
+  if (qn.type === 'input') {
+    const typed = normAnswer(answer);
+    return qn.answers.some((a) => normAnswer(a) === typed);
+  }
+  return answer === qn.a;
+}
+
+function rightAnswerText(qn) {
+  return qn.type === 'input' ? qn.answers[0] : qn.opts[qn.a];
+}
+
+export function renderQuiz(lv, body) {
+  const run = {
+    at: cur,
+    quiz: lv.quiz,
+    queue: lv.quiz.qs.map((_, i) => i),
+    total: lv.quiz.qs.length,
+    solved: 0,
+    answer: null,
+    judged: false,
+    box: h('div', { class: 'quiz' }),
+  };
+  body.append(run.box);
+  showQuestion(run);
+}
+
+function quizKicker(run) {
+  const boss = run.quiz.boss ? '⚠ ' : '';
+  return boss + run.quiz.title + ' · ' + (run.solved + 1) + ' of ' + run.total;
+}
+
+// Shows the question at the front of the queue, or completes the level when none is left.
+function showQuestion(run) {
+  if (!cur || cur !== run.at) return;
+  const bar = $('#checkbar');
+  if (!run.queue.length) {
+    bar.hidden = true;
+    completeLevel(starsFor(cur.mistakes));
+    return;
+  }
+  const qn = run.quiz.qs[run.queue[0]];
+  run.answer = null;
+  run.judged = false;
+  const check = h('button', { type: 'button', class: 'bigbtn', disabled: true, onclick: () => judgeQuestion(run, qn) }, 'Check');
+  run.check = check;
+  const prompt = h('p', { class: 'q-prompt', tabindex: '-1', text: qn.q });
+  const typed = qn.type === 'input';
+  // replaceChildren would write a missing snippet out as the text "null".
+  run.box.replaceChildren(...[
+    h('div', { class: 'kicker', text: quizKicker(run) }),
+    prompt,
+    qn.code ? h('pre', { class: 'snippet', text: qn.code }) : null,
+    typed ? answerField(run) : optionGroup(run, qn)].filter(Boolean));
+  bar.className = 'checkbar';
+  bar.replaceChildren(check);
+  bar.hidden = false;
+  if (typed) setTimeout(() => focusQuietly(run.field), 60);
+  else focusQuietly(prompt); // keyboard play starts from the new question, not from the page top
+  $('#lvScroll').scrollTop = 0;
+}
+
+function focusQuietly(el) {
+  try { el.focus({ preventScroll: true }); } catch (err) { /* nothing to focus */ }
+}
+
+function answerField(run) {
+  const field = h('input', {
+    class: 'answer-input',
+    id: 'qa-' + cur.i,
+    type: 'text',
+    autocomplete: 'off',
+    autocapitalize: 'off',
+    autocorrect: 'off',
+    spellcheck: 'false',
+    placeholder: 'Type your answer',
+    'aria-label': 'Your answer',
+    oninput: () => {
+      run.answer = field.value;
+      run.check.disabled = !field.value.trim();
+    },
+    onkeydown: (e) => {
+      if (e.key !== 'Enter' || run.check.disabled) return;
+      // Without this the same key press would also reach the Continue button focused by Check.
+      e.preventDefault();
+      run.check.click();
+    },
+  });
+  run.field = field;
+  return field;
+}
+
+function optionGroup(run, qn) {
+  const buttons = qn.opts.map((text, i) => h('button', {
+    type: 'button',
+    class: 'opt',
+    'aria-pressed': 'false',
+    onclick: () => choose(i),
+  }, h('span', { class: 'key', 'aria-hidden': 'true', text: String(i + 1) }), h('span', { text })));
+  function choose(i) {
+    buttons.forEach((b, j) => b.setAttribute('aria-pressed', String(j === i)));
+    run.answer = i;
+    run.check.disabled = false;
+  }
+  run.options = buttons;
+  return h('div', { class: 'opts', role: 'group', 'aria-label': 'Answers' }, buttons);
+}
+
+// Check: refused with an empty energy meter, otherwise judged, locked and explained.
+function judgeQuestion(run, qn) {
+  if (run.judged || !cur || cur !== run.at) return;
+  if (!hasEnergy()) {
+    coachEvent('nohearts');
+    toast('🔋 Out of energy. Next cell in ' + refillText());
+    return;
+  }
+  run.judged = true;
+  const right = isRightAnswer(qn, run.answer);
+  lockQuestion(run, qn);
+  const index = run.queue.shift();
+  if (right) {
+    run.solved += 1;
+    coachEvent('correct');
+  } else {
+    levelMistake();
+    run.queue.push(index);
+    coachEvent('wrong');
+  }
+  setProg(run.solved / run.total);
+  showVerdict(run, qn, right);
+}
+
+function lockQuestion(run, qn) {
+  if (qn.type === 'input') {
+    run.field.disabled = true;
+    return;
+  }
+  run.options.forEach((b, i) => {
+    b.disabled = true;
+    if (i === qn.a) b.classList.add('right');
+    else if (i === run.answer) b.classList.add('wrong');
+  });
+}
+
+function showVerdict(run, qn, right) {
+  const bar = $('#checkbar');
+  const fb = h('div', { class: 'fb', id: 'qFb' },
+    h('div', { class: 'fb-title', text: right ? pick(RIGHT_TITLES) : 'Answer: ' + rightAnswerText(qn) }),
+    qn.why ? h('p', { text: qn.why }) : null);
+  const next = h('button', {
+    type: 'button',
+    class: 'bigbtn',
+    'aria-describedby': 'qFb',
+    onclick: () => showQuestion(run),
+  }, 'Continue');
+  bar.className = 'checkbar ' + (right ? 'good' : 'bad');
+  bar.replaceChildren(fb, next);
+  next.focus();
+}

@@ -1,0 +1,108 @@
+// Level session: opening and closing levels, and the result card's way on.
+
+import { LINES, START, coach, pick } from '../coach/coach.js';
+import { $ } from '../core/dom.js';
+import { gameChanged, state } from '../core/records.js';
+import { renderLab } from './lab-frame.js';
+import { beginLevel, cancelResult, cur, endLevel, onResult, runCleanup, setProg } from './level.js';
+import { renderQuiz } from './quiz.js';
+import { hideResult, showResult } from './result.js';
+
+// Opening line group per level kind, for levels without a line of their own.
+const OPENING = { lab: 'labStart', quiz: 'quizStart', boss: 'boss' };
+// The catalogue and the map sit above the session: boot hands over the levels and the
+// tracks, and the map hears when a level closes.
+let levelTable = {};
+let trackTable = {};
+let closeListener = () => {};
+
+export function useCatalogue(tracks, levels) {
+  trackTable = tracks;
+  levelTable = levels;
+}
+
+export function onLevelClose(f) {
+  closeListener = f;
+}
+
+// Regions behind the level overlay, kept out of reach of the keyboard while a level is open.
+const BEHIND_LEVEL = ['.hud', '.mapwrap', '.tabbar'];
+
+function setBehindInert(on) {
+  for (const sel of BEHIND_LEVEL) {
+    const el = $(sel);
+    if (el) el.inert = on;
+  }
+}
+
+function resetCheckbar() {
+  const bar = $('#checkbar');
+  bar.hidden = true;
+  bar.className = 'checkbar';
+  bar.replaceChildren();
+}
+
+export function openLevel(i) {
+  const t = state.track;
+  const lv = levelTable[t][i];
+  if (!lv) return;
+  runCleanup();
+  cancelResult();
+  beginLevel({ t, i, lv, mistakes: 0, done: false, prog: 0 });
+  const body = $('#lvBody');
+  body.replaceChildren();
+  resetCheckbar();
+  hideResult();
+  const view = $('#levelView');
+  view.hidden = false;
+  document.body.classList.add('in-level');
+  setBehindInert(true);
+  // Focus moves into the level so the keyboard does not stay on the map behind it.
+  view.tabIndex = -1;
+  view.focus({ preventScroll: true });
+  $('#lvScroll').scrollTop = 0;
+  setProg(0);
+  coach('talk', Object.hasOwn(START, lv.id) ? START[lv.id] : pick(LINES[OPENING[lv.kind]]));
+  if (lv.kind === 'lab') renderLab(lv, body, trackTable);
+  else renderQuiz(lv, body);
+  gameChanged();
+}
+
+export function closeLevel() {
+  const left = cur;
+  runCleanup();
+  cancelResult();
+  endLevel();
+  $('#levelView').hidden = true;
+  hideResult();
+  document.body.classList.remove('in-level');
+  setBehindInert(false);
+  closeListener();
+  // The keyboard comes back to the level just left, not to the top of the page.
+  if (left && left.t === state.track) document.querySelectorAll('#world .node')[left.i]?.focus();
+}
+
+function openNextLevel() {
+  if (!cur) return;
+  if (hasNextLevel()) openLevel(cur.i + 1);
+  else closeLevel();
+}
+
+function hasNextLevel() {
+  return !!(cur && levelTable[cur.t][cur.i + 1]);
+}
+
+function closeOnEscape(e) {
+  if (e.key === 'Escape' && cur) closeLevel();
+}
+
+// The fixed handlers of the level overlay and the result card.
+export function attachSessionHandlers() {
+  onResult((stars, xp, r) => showResult(stars, xp, r, hasNextLevel()));
+  $('#resNext').addEventListener('click', openNextLevel);
+  $('#resMap').addEventListener('click', () => closeLevel());
+  $('#lvClose').addEventListener('click', () => closeLevel());
+  // Capture phase: Escape leaves the level even from an editor or a lab's own key handling.
+  document.addEventListener('keydown', closeOnEscape, true);
+}
+

@@ -1,0 +1,181 @@
+// The robot arm lab: set the joints with sliders (forward kinematics) or tap a target and
+// let the arm solve its own angles (inverse kinematics), and catch the star.
+
+import { PI, cssVar, h } from '../../core/dom.js';
+import { hiDpi, seg, slider } from '../../play/controls.js';
+import { challengeBox } from '../../play/lab-frame.js';
+import { passChallenge } from '../../play/level.js';
+import { ARM, armEase, armFk, armSolve, armStar, armToCanvas } from './arm.js';
+import { SIM } from './sim.js';
+import { rafLoop, setSimStats, setSimStatus, simCanvas, simStatusLine } from './view.js';
+
+const ARM_TAP_HINT = 'Tap anywhere above the floor. The arm works out its own joint angles.';
+
+export function buildArm(lab, L, art) {
+  const canvas = simCanvas('Robot arm');
+  hiDpi(canvas, SIM.W, SIM.H);
+  const ctx = canvas.getContext('2d');
+  const col = {
+    floor: cssVar('--sim-floor'), grid: cssVar('--sim-grid'), wall: cssVar('--sim-wall'),
+    ink: cssVar('--ink'), robot: cssVar('--c-robot'), good: cssVar('--good'), muted: cssVar('--muted'),
+  };
+  const j = { shoulder: 70, elbow: 40, shGoal: null, elGoal: null };
+  let mode = 'Sliders';
+  let flip = false;
+  let ikTarget = null;
+  let star = armStar(Math.random);
+  let reached = false;
+
+  const stats = h('div', { class: 'stats' });
+  const msg = simStatusLine();
+  const status = simStatusLine();
+  const controls = h('div', { class: 'controls' });
+  const deg = (v) => Math.round(v) + '°';
+  seg(controls, 'Mode', ['Sliders', 'Tap a target'], 'Sliders', (m) => {
+    mode = m;
+    setSimStatus(msg, m === 'Tap a target' ? ARM_TAP_HINT : '');
+  });
+  const shSlider = slider(controls, 'Shoulder', 0, 180, 1, 70, (v) => { j.shoulder = v; j.shGoal = null; }, deg);
+  const elSlider = slider(controls, 'Elbow', -150, 150, 1, 40, (v) => { j.elbow = v; j.elGoal = null; }, deg);
+
+  function solve() {
+    const s = armSolve(ikTarget, flip);
+    j.shGoal = s.shoulder;
+    j.elGoal = s.elbow;
+    if (s.tooFar) {
+      setSimStatus(msg, 'Too far: the arm can reach ' + ARM.REACH + ' cm. It points toward the target instead.', 'fail');
+    } else {
+      setSimStatus(msg, 'Solved: shoulder ' + Math.round(s.shoulder) + '°, elbow ' + Math.round(s.elbow) + '°.');
+    }
+  }
+
+  canvas.addEventListener('click', (e) => {
+    if (mode !== 'Tap a target') return;
+    const box = canvas.getBoundingClientRect();
+    const x = (e.clientX - box.left) / box.width * SIM.W - ARM.BASE_X;
+    const y = ARM.BASE_Y - (e.clientY - box.top) / box.height * SIM.H;
+    ikTarget = { x, y: Math.max(ARM.FLOOR_MIN, y) };
+    solve();
+  });
+
+  const button = (text, fn) => h('button', { type: 'button', class: 'btn', onclick: fn }, text);
+  lab.append(
+    h('h3', { text: 'Try it' }),
+    canvas,
+    stats,
+    controls,
+    h('div', { class: 'row' },
+      button('Flip elbow', () => { flip = !flip; if (ikTarget) solve(); }),
+      button('New star', () => { star = armStar(Math.random); reached = false; })),
+    msg,
+  );
+  art.append(challengeBox(L, status));
+
+  rafLoop(() => {
+    if (j.shGoal !== null) {
+      armEase(j);
+      shSlider.set(Math.round(j.shoulder));
+      elSlider.set(Math.round(j.elbow));
+    }
+    const fk = armFk(j.shoulder, j.elbow);
+    armPaint(ctx, canvas.width / SIM.W, col, {
+      fk, angle: j.shoulder + j.elbow, star, reached,
+      target: mode === 'Tap a target' ? ikTarget : null,
+    });
+    const hand = fk.hand;
+    setSimStats(stats, [
+      ['hand x ', Math.round(hand.x), ' y ', Math.round(hand.y), ' cm'],
+      ['star x ', Math.round(star.x), ' y ', Math.round(star.y)],
+    ]);
+    if (!reached && Math.hypot(hand.x - star.x, hand.y - star.y) < ARM.CATCH) {
+      reached = true;
+      setSimStatus(status, mode === 'Sliders'
+        ? 'You grabbed the star with forward kinematics. Lesson complete!'
+        : 'Star reached. Lesson complete!', 'pass');
+      passChallenge();
+    }
+  });
+}
+
+// The side view, layer over layer, in canvas units. v = {fk, angle, star, reached, target}.
+function armPaint(ctx, scale, col, v) {
+  const W = SIM.W;
+  const H = SIM.H;
+  const base = armToCanvas({ x: 0, y: 0 });
+  ctx.setTransform(scale, 0, 0, scale, 0, 0);
+  ctx.fillStyle = col.floor;
+  ctx.fillRect(0, 0, W, H);
+  ctx.beginPath();
+  for (let x = 50; x < W; x += 50) { ctx.moveTo(x, 0); ctx.lineTo(x, H); }
+  for (let y = 32; y <= base.y; y += 50) { ctx.moveTo(0, y); ctx.lineTo(W, y); }
+  ctx.lineWidth = 1;
+  ctx.strokeStyle = col.grid;
+  ctx.stroke();
+  ctx.fillStyle = col.wall;
+  ctx.fillRect(0, base.y, W, H - base.y);
+  ctx.beginPath();
+  ctx.arc(base.x, base.y, ARM.REACH, PI, 2 * PI);
+  ctx.setLineDash([3, 4]);
+  ctx.lineWidth = 1;
+  ctx.strokeStyle = col.muted;
+  ctx.stroke();
+  ctx.setLineDash([]);
+  armPaintStar(ctx, armToCanvas(v.star), v.reached ? col.good : '#e8b923');
+  if (v.target) armPaintTarget(ctx, armToCanvas(v.target), col.ink);
+  armPaintLinks(ctx, col, base, armToCanvas(v.fk.elbow), armToCanvas(v.fk.hand), v.angle);
+}
+
+function armPaintStar(ctx, c, fill) {
+  ctx.beginPath();
+  for (let i = 0; i < 10; i++) {
+    const r = i % 2 ? 9 * 0.45 : 9;
+    const a = (-90 + 36 * i) * PI / 180;
+    ctx.lineTo(c.x + r * Math.cos(a), c.y + r * Math.sin(a));
+  }
+  ctx.closePath();
+  ctx.fillStyle = fill;
+  ctx.fill();
+}
+
+function armPaintTarget(ctx, t, ink) {
+  ctx.beginPath();
+  ctx.arc(t.x, t.y, 7, 0, 2 * PI);
+  ctx.moveTo(t.x - 11, t.y);
+  ctx.lineTo(t.x + 11, t.y);
+  ctx.moveTo(t.x, t.y - 11);
+  ctx.lineTo(t.x, t.y + 11);
+  ctx.lineWidth = 1.5;
+  ctx.strokeStyle = ink;
+  ctx.stroke();
+}
+
+// Links, joints, base and gripper; angle is the forearm's direction in degrees.
+function armPaintLinks(ctx, col, base, el, hand, angle) {
+  const stroke = (a, b, width, colour) => {
+    ctx.beginPath();
+    ctx.moveTo(a.x, a.y);
+    ctx.lineTo(b.x, b.y);
+    ctx.lineWidth = width;
+    ctx.strokeStyle = colour;
+    ctx.stroke();
+  };
+  ctx.lineCap = 'round';
+  stroke(base, el, 14, col.ink);
+  stroke(el, hand, 10, col.robot);
+  ctx.fillStyle = col.floor;
+  for (const p of [base, el]) {
+    ctx.beginPath();
+    ctx.arc(p.x, p.y, 4, 0, 2 * PI);
+    ctx.fill();
+  }
+  ctx.fillStyle = col.ink;
+  ctx.fillRect(base.x - 22, base.y - 8, 44, 10);
+  // On the canvas y grows downward, so the forearm's direction is (cos, -sin).
+  const a = angle * PI / 180;
+  const dx = Math.cos(a);
+  const dy = -Math.sin(a);
+  for (const side of [-6, 6]) {
+    stroke(hand, { x: hand.x + 10 * dx - side * dy, y: hand.y + 10 * dy + side * dx }, 3, col.ink);
+  }
+  ctx.lineCap = 'butt';
+}

@@ -1,0 +1,83 @@
+// The manual drive lab: hold a pad button or an arrow key to drive through the robot
+// room into the far room.
+
+import { PI, h } from '../../core/dom.js';
+import { challengeBox } from '../../play/lab-frame.js';
+import { onCleanup, passChallenge } from '../../play/level.js';
+import { ROOM } from './sim.js';
+import { createSim, rafLoop, setSimStats, setSimStatus, simCanvas, simStatusLine } from './view.js';
+
+// One row per move: pad button class, label, glyph, key, and the motor pair.
+const DRIVE_MOVES = [
+  { id: 'up', label: 'Forward', glyph: '▲', key: 'ArrowUp', l: 70, r: 70 },
+  { id: 'down', label: 'Backward', glyph: '▼', key: 'ArrowDown', l: -55, r: -55 },
+  { id: 'left', label: 'Turn left', glyph: '◀', key: 'ArrowLeft', l: -45, r: 45 },
+  { id: 'right', label: 'Turn right', glyph: '▶', key: 'ArrowRight', l: 45, r: -45 },
+];
+
+const DRIVE_SIM = { start: { x: 65, y: 250, a: -PI / 2 }, walls: ROOM, showRay: true };
+
+// The box inside the far room, edges excluded.
+export function inFarRoom(S) {
+  return S.x > 330 && S.y > 90 && S.y < 210;
+}
+
+export function buildDrive(lab, L, art) {
+  const canvas = simCanvas('Robot simulator');
+  const sim = createSim(canvas, DRIVE_SIM);
+  const stats = h('div', { class: 'stats', 'aria-live': 'off' });
+  const status = simStatusLine();
+  let held = null;
+
+  const release = (mv) => { if (held === mv) held = null; };
+  const pad = h('div', { class: 'pad' }, DRIVE_MOVES.map((mv) => {
+    const b = h('button', { type: 'button', class: mv.id, 'aria-label': mv.label }, mv.glyph);
+    const up = () => { release(mv); b.classList.remove('on'); };
+    b.addEventListener('pointerdown', (e) => { e.preventDefault(); held = mv; b.classList.add('on'); });
+    for (const type of ['pointerup', 'pointerleave', 'pointercancel']) b.addEventListener(type, up);
+    b.addEventListener('contextmenu', (e) => e.preventDefault());
+    return b;
+  }));
+
+  // Arrow keys drive unless someone is typing; then they keep their usual meaning.
+  const onKeyDown = (e) => {
+    const mv = DRIVE_MOVES.find((m) => m.key === e.key);
+    if (!mv || (document.activeElement && document.activeElement.tagName === 'TEXTAREA')) return;
+    held = mv;
+    e.preventDefault();
+  };
+  const onKeyUp = (e) => release(DRIVE_MOVES.find((m) => m.key === e.key));
+  window.addEventListener('keydown', onKeyDown);
+  window.addEventListener('keyup', onKeyUp);
+  onCleanup(() => {
+    window.removeEventListener('keydown', onKeyDown);
+    window.removeEventListener('keyup', onKeyUp);
+  });
+
+  lab.append(
+    h('h3', { text: 'Try it' }),
+    canvas,
+    stats,
+    h('p', { class: 'hint', text: 'Hold a button to drive. On a computer you can use the arrow keys.' }),
+    pad,
+    h('div', { class: 'row' }, h('button', { type: 'button', class: 'btn', onclick: () => sim.reset() }, 'Reset robot')),
+  );
+  art.append(challengeBox(L, status));
+
+  rafLoop((dt) => {
+    const S = sim.S;
+    S.l = held ? held.l : 0;
+    S.r = held ? held.r : 0;
+    sim.drive(dt);
+    sim.draw();
+    setSimStats(stats, [
+      ['distance ', sim.sensors().distance, ' cm'],
+      ['motors ', S.l + ' / ' + S.r],
+      ['bumps ', S.bumps],
+    ]);
+    if (inFarRoom(S) && !status.textContent) {
+      setSimStatus(status, 'You made it to the far room. Lesson complete!', 'pass');
+      passChallenge();
+    }
+  });
+}

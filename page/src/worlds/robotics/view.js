@@ -1,0 +1,166 @@
+// Painting the robot world, the frame loop, and the pieces every robot lab shares:
+// the canvas, the readout line under it and the status lines.
+
+import { PI, clamp, cssVar, h } from '../../core/dom.js';
+import { hiDpi } from '../../play/controls.js';
+import { onCleanup } from '../../play/level.js';
+import { SIM, robotModel } from './sim.js';
+
+// The canvas of a robot lab; createSim or the lab sizes its buffer.
+export function simCanvas(label) {
+  return h('canvas', { class: 'sim', 'aria-label': label, role: 'img' });
+}
+
+// The model plus painting on one canvas. Colours are read once here, not per frame.
+export function createSim(canvas, cfg) {
+  hiDpi(canvas, SIM.W, SIM.H);
+  const ctx = canvas.getContext('2d');
+  const col = {
+    floor: cssVar('--sim-floor'), grid: cssVar('--sim-grid'), wall: cssVar('--sim-wall'),
+    line: cssVar('--sim-line'), ink: cssVar('--ink'), robot: cssVar('--c-robot'),
+    good: cssVar('--good'), bad: cssVar('--bad'), muted: cssVar('--muted'),
+  };
+  const m = robotModel(cfg);
+  const draw = () => simPaint(ctx, canvas.width / SIM.W, m, col);
+  return { S: m.S, reset: m.reset, drive: m.drive, moveTo: m.moveTo, sensors: m.sensors, draw };
+}
+
+// Lines every `step` units across the whole span, on a path already begun.
+function simGridLines(ctx, step, w, hgt) {
+  for (let x = step; x < w; x += step) { ctx.moveTo(x, 0); ctx.lineTo(x, hgt); }
+  for (let y = step; y < hgt; y += step) { ctx.moveTo(0, y); ctx.lineTo(w, y); }
+}
+
+// The whole arena, layer over layer, in arena units.
+function simPaint(ctx, scale, m, col) {
+  const { S, cfg } = m;
+  ctx.setTransform(scale, 0, 0, scale, 0, 0);
+  ctx.fillStyle = col.floor;
+  ctx.fillRect(0, 0, SIM.W, SIM.H);
+  ctx.beginPath();
+  simGridLines(ctx, 50, SIM.W, SIM.H);
+  ctx.lineWidth = 1;
+  ctx.strokeStyle = col.grid;
+  ctx.stroke();
+  if (cfg.track) simPaintTrack(ctx, cfg.track, col);
+  if (cfg.showStart) simPaintStart(ctx, cfg.start, col);
+  ctx.fillStyle = col.wall;
+  for (const [wl, wt, ww, wh] of cfg.walls || []) ctx.fillRect(wl, wt, ww, wh);
+  simPaintTrail(ctx, S.trail, col);
+  if (cfg.showRay) simPaintRay(ctx, S, m.distance(), col);
+  simPaintRobot(ctx, S, col);
+  if (m.line) simPaintSensors(ctx, m, col);
+}
+
+function simPaintTrack(ctx, tr, col) {
+  ctx.beginPath();
+  ctx.ellipse(tr.cx, tr.cy, tr.rx, tr.ry, 0, 0, 2 * PI);
+  ctx.lineWidth = 14;
+  ctx.strokeStyle = col.line;
+  ctx.stroke();
+}
+
+function simPaintStart(ctx, st, col) {
+  ctx.beginPath();
+  ctx.arc(st.x, st.y, 10, 0, 2 * PI);
+  ctx.setLineDash([3, 3]);
+  ctx.lineWidth = 1.5;
+  ctx.strokeStyle = col.muted;
+  ctx.stroke();
+  ctx.setLineDash([]);
+  ctx.font = '10px IBM Plex Mono, monospace';
+  ctx.fillStyle = col.muted;
+  ctx.textAlign = 'left';
+  ctx.textBaseline = 'alphabetic';
+  ctx.fillText('START', st.x + 14, st.y + 4);
+}
+
+function simPaintTrail(ctx, trail, col) {
+  ctx.beginPath();
+  trail.forEach(([x, y], i) => (i ? ctx.lineTo(x, y) : ctx.moveTo(x, y)));
+  ctx.lineWidth = 2;
+  ctx.strokeStyle = col.robot;
+  ctx.globalAlpha = 0.45;
+  ctx.stroke();
+  ctx.globalAlpha = 1;
+}
+
+function simPaintRay(ctx, S, d, col) {
+  const c = Math.cos(S.a);
+  const s = Math.sin(S.a);
+  ctx.beginPath();
+  ctx.moveTo(S.x + c * SIM.R, S.y + s * SIM.R);
+  ctx.lineTo(S.x + c * (SIM.R + d), S.y + s * (SIM.R + d));
+  ctx.setLineDash([4, 3]);
+  ctx.lineWidth = 1.5;
+  ctx.strokeStyle = d < SIM.NEAR ? col.bad : col.good;
+  ctx.stroke();
+  ctx.setLineDash([]);
+}
+
+// In the robot's own frame: +x forward, +y to its right.
+function simPaintRobot(ctx, S, col) {
+  ctx.save();
+  ctx.translate(S.x, S.y);
+  ctx.rotate(S.a);
+  ctx.fillStyle = col.ink;
+  ctx.fillRect(-7, -15, 14, 5);
+  ctx.fillRect(-7, 10, 14, 5);
+  ctx.beginPath();
+  ctx.arc(0, 0, 11, 0, 2 * PI);
+  ctx.fillStyle = S.hit ? col.bad : col.robot;
+  ctx.fill();
+  ctx.beginPath();
+  ctx.moveTo(9, 0);
+  ctx.lineTo(3, -4.5);
+  ctx.lineTo(3, 4.5);
+  ctx.closePath();
+  ctx.fillStyle = col.floor;
+  ctx.fill();
+  ctx.restore();
+}
+
+function simPaintSensors(ctx, m, col) {
+  for (const [x, y] of m.sensorPts()) {
+    ctx.beginPath();
+    ctx.arc(x, y, 2.6, 0, 2 * PI);
+    ctx.fillStyle = m.onLine(x, y) ? col.good : col.bad;
+    ctx.fill();
+  }
+}
+
+// Calls fn(dt) once per display frame until the level ends. A long pause (a hidden
+// window) hands out at most one capped step, so the robot never jumps. A frame's stamp
+// can fall just before the moment the loop started; that step counts as 0, not negative.
+export function rafLoop(fn) {
+  let last = performance.now();
+  let id = requestAnimationFrame(frame);
+  function frame(stamp) {
+    const dt = clamp((stamp - last) / 1000, 0, SIM.STEP_MAX);
+    last = stamp;
+    fn(dt);
+    id = requestAnimationFrame(frame);
+  }
+  onCleanup(() => cancelAnimationFrame(id));
+}
+
+// The readout under a canvas. Each item alternates plain text and bold numbers:
+// ['distance ', 200, ' cm'] shows "distance <b>200</b> cm".
+export function simStatsHtml(items) {
+  return items.map((parts) => '<span>' + parts.map((p, i) => (i % 2 ? '<b>' + p + '</b>' : p)).join('') + '</span>')
+    .join(' &nbsp; ');
+}
+
+export function setSimStats(el, items) {
+  el.innerHTML = simStatsHtml(items);
+}
+
+// An empty status line; setSimStatus fills it with a kind: '' plain, 'pass' or 'fail'.
+export function simStatusLine() {
+  return h('p', { class: 'status', 'aria-live': 'polite' });
+}
+
+export function setSimStatus(el, text, kind) {
+  el.className = kind ? 'status ' + kind : 'status';
+  el.textContent = text;
+}

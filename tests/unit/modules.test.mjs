@@ -1,0 +1,98 @@
+// The page's modules: imports flow one way through folders that show the layers, no
+// module reaches a name it does not import, and the test build's one shared scope
+// (where tests evaluate code) holds each top-level name once.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { readdirSync, readFileSync } from 'node:fs';
+import { join, relative } from 'node:path';
+import * as acorn from 'acorn';
+import { freeNames } from './free-names.mjs';
+import { cycles, folderGraph, moduleGraph, pageMetafile } from '../../tools/module-graph.mjs';
+
+const SRC = join(process.env.QUILLORA_SOURCE || '.', 'page/src');
+// Bottom to top: each folder may import only from folders before it.
+const LAYERS = ['core', 'coach', 'code', 'play', 'worlds/coding', 'worlds/animation', 'worlds/robotics',
+  'content', 'map', 'app'];
+
+function modules() {
+  const out = [];
+  const walk = (dir) => {
+    for (const e of readdirSync(dir, { withFileTypes: true })) {
+      const f = join(dir, e.name);
+      if (e.isDirectory()) walk(f);
+      else if (f.endsWith('.js')) out.push(f);
+    }
+  };
+  walk(SRC);
+  return out.map((f) => ({ name: relative(SRC, f), ast: acorn.parse(readFileSync(f, 'utf8'), { ecmaVersion: 'latest', sourceType: 'module' }) }));
+}
+
+function topLevelNames(ast) {
+  const names = [];
+  for (let node of ast.body) {
+    if (node.type === 'ExportNamedDeclaration') node = node.declaration;
+    if (!node) continue;
+    if (node.id) names.push(node.id.name);
+    else if (node.type === 'VariableDeclaration') node.declarations.forEach((d) => names.push(...patternNames(d.id)));
+  }
+  return names;
+}
+
+function patternNames(p) {
+  if (p.type === 'Identifier') return [p.name];
+  if (p.type === 'ObjectPattern') return p.properties.flatMap((q) => patternNames(q.type === 'RestElement' ? q.argument : q.value));
+  if (p.type === 'ArrayPattern') return p.elements.filter(Boolean).flatMap(patternNames);
+  if (p.type === 'RestElement') return patternNames(p.argument);
+  if (p.type === 'AssignmentPattern') return patternNames(p.left);
+  return [];
+}
+
+test('the cycle search names each cycle, and a graph without one passes', () => {
+  assert.deepEqual(cycles({ a: ['b'], b: ['c'], c: ['a'], d: ['a'] }), ['a -> b -> c -> a']);
+  assert.deepEqual(cycles({ a: ['b', 'c'], b: ['c'], c: [] }), []);
+  assert.deepEqual(folderGraph({ 'x/a.js': ['x/b.js', 'y/c.js'], 'x/b.js': [], 'y/c.js': [] }), { x: ['y'], y: [] });
+});
+
+test('the bundled modules import one way: no module cycle, folders only down the layers', async () => {
+  const graph = moduleGraph(await pageMetafile());
+  assert.deepEqual(cycles(graph), []);
+  const folders = folderGraph(graph);
+  assert.deepEqual(Object.keys(folders).sort(), [...LAYERS].sort(), 'the folders that show the layers');
+  const upward = [];
+  for (const [folder, deps] of Object.entries(folders)) {
+    for (const d of deps) if (LAYERS.indexOf(d) >= LAYERS.indexOf(folder)) upward.push(`${folder} -> ${d}`);
+  }
+  assert.deepEqual(upward, []);
+});
+
+test('no module reaches a name another module declares without importing it', () => {
+  const mods = modules();
+  const owner = new Map();
+  for (const m of mods) for (const n of topLevelNames(m.ast)) owner.set(n, m.name);
+  const reached = [];
+  for (const m of mods) {
+    for (const n of freeNames(m.ast)) if (owner.has(n)) reached.push(`${m.name} uses ${n} of ${owner.get(n)}`);
+  }
+  assert.deepEqual(reached, []);
+  assert.ok(mods.length > 30 && owner.size > 200, 'the modules were read');
+});
+
+test('the free-name search sees through scopes, patterns and hoisting', () => {
+  const free = (src) => [...freeNames(acorn.parse(src, { ecmaVersion: 'latest', sourceType: 'module' }))].sort();
+  assert.deepEqual(free('import { a } from "x"; function f(b, { c = d } = {}) { var e; { let g; } return a + b + c + e + g + h; }'),
+    ['d', 'g', 'h']);
+  assert.deepEqual(free('for (const k of list) k(); try {} catch (err) { err.x(); } const o = { key: y, z }; o.key.w;'),
+    ['list', 'y', 'z']);
+});
+
+test('each top-level name is declared by one module, as the test build shares one scope', () => {
+  const seen = new Map();
+  const clashes = [];
+  for (const m of modules()) {
+    for (const n of topLevelNames(m.ast)) {
+      if (seen.has(n)) clashes.push(`${n}: ${seen.get(n)} and ${m.name}`);
+      else seen.set(n, m.name);
+    }
+  }
+  assert.deepEqual(clashes, []);
+});

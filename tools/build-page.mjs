@@ -1,0 +1,81 @@
+#!/usr/bin/env node
+// Builds the page into one HTML document: page/index.html with every page/style/*.css
+// file (in name order) at <!--@style--> and the application script at <!--@script-->.
+// The script is the modules under page/src bundled by esbuild from app/main.js into one
+// strict immediately invoked function that puts nothing on the global object.
+//   node tools/build-page.mjs <out.html> [--test] [--meta <metafile.json>]
+// The shipped page is minified. --test builds it unminified with one more module that
+// lets tests evaluate code inside the bundle's scope (window.__q), where the modules'
+// top-level names keep their own spelling.
+import { build } from 'esbuild';
+import { readFileSync, readdirSync, writeFileSync, existsSync } from 'node:fs';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), '..');
+const PAGE = join(ROOT, 'page');
+export const ENTRY = join(PAGE, 'src/app/main.js');
+const TEST_HOOK = 'window.__q = function (src) { return eval(src); };\n';
+
+// esbuild's options for the page's script; the module graph command bundles with the same.
+export function scriptOptions(test) {
+  const entry = test
+    ? { stdin: { contents: `import ${JSON.stringify(ENTRY)};\n${TEST_HOOK}`, resolveDir: PAGE, sourcefile: 'test-hook.js' } }
+    : { entryPoints: [ENTRY] };
+  return {
+    ...entry,
+    bundle: true,
+    format: 'iife',
+    target: 'chrome100',
+    minify: !test,
+    legalComments: 'none',
+    charset: 'utf8',
+    banner: { js: '"use strict";' },
+    // The test hook's eval is the point of the test build.
+    logOverride: { 'direct-eval': 'silent' },
+    write: false,
+    metafile: true,
+    absWorkingDir: ROOT,
+  };
+}
+
+function styleSheet() {
+  const dir = join(PAGE, 'style');
+  return readdirSync(dir).filter((f) => f.endsWith('.css')).sort()
+    .map((f) => readFileSync(join(dir, f), 'utf8')).join('');
+}
+
+// Inside a script element "</script" would end the element and "<!--" changes how the
+// rest is read. esbuild escapes the first in strings; the second stands only in the
+// parser's regular expressions, where "<\\!--" means the same.
+function inlineSafe(js) {
+  const safe = js.replace(/<!--/g, '<\\!--');
+  const at = safe.toLowerCase().indexOf('</script');
+  if (at >= 0) throw new Error(`the bundled script holds "</script" near: ${safe.slice(at - 60, at + 20)}`);
+  return safe;
+}
+
+// extra: further esbuild options (a benchmark swaps a module out with a plugin).
+export async function buildPage(test, extra = {}) {
+  const result = await build({ ...scriptOptions(test), ...extra });
+  const js = inlineSafe(result.outputFiles[0].text);
+  const doc = readFileSync(join(PAGE, 'index.html'), 'utf8')
+    .replace('<!--@style-->', () => styleSheet())
+    .replace('<!--@script-->', () => js);
+  return { doc, metafile: result.metafile };
+}
+
+async function main() {
+  const args = process.argv.slice(2);
+  const out = args.find((a) => !a.startsWith('--') && args[args.indexOf(a) - 1] !== '--meta');
+  if (!out) throw new Error('usage: build-page.mjs <out.html> [--test] [--meta <file>]');
+  const { doc, metafile } = await buildPage(args.includes('--test'));
+  // Only touch the output when it changed, so the launcher is not rebuilt needlessly.
+  if (!existsSync(out) || readFileSync(out, 'utf8') !== doc) writeFileSync(out, doc);
+  const meta = args.indexOf('--meta');
+  if (meta >= 0) writeFileSync(args[meta + 1], JSON.stringify(metafile));
+}
+
+if (process.argv[1] && resolve(process.argv[1]) === fileURLToPath(import.meta.url)) {
+  main().catch((e) => { console.error(e.message || e); process.exit(1); });
+}
