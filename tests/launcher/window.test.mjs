@@ -99,7 +99,12 @@ test('the window keeps the launcher alive with heartbeats; closing it ends it', 
   t.diagnostic(`${pings.length} heartbeats seen, gaps ${Math.min(...gaps).toFixed(0)}-${Math.max(...gaps).toFixed(0)} ms`);
   assert.ok(pings.length >= 10, `only ${pings.length} heartbeats seen`);
   assert.ok(pings.every((p) => p.method === 'GET'));
-  for (const gap of gaps) assert.ok(gap > 3000 && gap < 5500, `a heartbeat gap of ${gap} ms`);
+  // One late beat on a busy machine shortens the gap after it, while a second beating
+  // timer would halve every gap: the gaps are judged one by one against the limit that
+  // keeps the launcher alive, and on average against the 4 s rhythm.
+  for (const gap of gaps) assert.ok(gap > 2000 && gap < 5500, `a heartbeat gap of ${gap} ms`);
+  const mean = gaps.reduce((a, b) => a + b, 0) / gaps.length;
+  assert.ok(mean > 3700 && mean < 4300, `heartbeats every ${mean.toFixed(0)} ms on average`);
 
   const killedAt = performance.now();
   killBrowser();
