@@ -4,20 +4,25 @@
 // from the npm package, the web fonts are refused). Prints the medians of
 // DOMContentLoaded (the map is drawn by then) and of the first paint, with the ratio of
 // the page to the blank one.
-// Run after a build: node tools/bench-boot.mjs [build dir] [loads, default 10].
+// Run after a build: node tools/bench-boot.mjs [build dir] [loads, default 10]
+//   [--page name=file.html ...]  (further pages measured in the same run, e.g. an older build)
 import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { join, resolve } from 'node:path';
 import { chromium } from 'playwright-core';
 
 const require = createRequire(import.meta.url);
-const build = resolve(process.argv[2] || 'build');
-const LOADS = Number(process.argv[3] || 10);
+const args = process.argv.slice(2);
+const extra = [];
+for (let i = args.indexOf('--page'); i >= 0; i = args.indexOf('--page')) extra.push(...args.splice(i, 2).slice(1));
+const build = resolve(args[0] || 'build');
+const LOADS = Number(args[1] || 10);
 const APP = 'http://127.0.0.1:47813/';
 const PAGES = {
   quillora: readFileSync(join(build, 'page', 'quillora.html')),
   blank: Buffer.from('<!doctype html><html lang="en"><head><meta charset="utf-8"><title>blank</title></head><body></body></html>'),
 };
+for (const spec of extra) PAGES[spec.slice(0, spec.indexOf('='))] = readFileSync(spec.slice(spec.indexOf('=') + 1));
 const THREE_JS = readFileSync(require.resolve('three/build/three.min.js'));
 
 const browser = await chromium.launch({
@@ -58,7 +63,7 @@ async function load(body) {
 }
 
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
-const times = { quillora: [], blank: [] };
+const times = Object.fromEntries(Object.keys(PAGES).map((name) => [name, []]));
 await load(PAGES.blank); // warms the browser up; not counted
 for (let i = 0; i < LOADS; i++) {
   for (const name of Object.keys(PAGES)) times[name].push(await load(PAGES[name]));
@@ -67,8 +72,11 @@ await browser.close();
 
 console.log(`boot, median of ${LOADS} fresh loads each (ms):`);
 for (const what of ['ready', 'paint']) {
-  const q = median(times.quillora.map((t) => t[what]));
   const b = median(times.blank.map((t) => t[what]));
   const label = what === 'ready' ? 'DOMContentLoaded' : 'first paint';
-  console.log(`  ${label.padEnd(17)} quillora ${q.toFixed(0).padStart(5)}   blank ${b.toFixed(0).padStart(5)}   ratio ${(q / b).toFixed(2)}`);
+  const cells = Object.keys(PAGES).filter((n) => n !== 'blank').map((n) => {
+    const q = median(times[n].map((t) => t[what]));
+    return `${n} ${q.toFixed(0).padStart(5)} (${(q / b).toFixed(2)}x)`;
+  });
+  console.log(`  ${label.padEnd(17)} blank ${b.toFixed(0).padStart(5)}   ${cells.join('   ')}`);
 }
