@@ -26,3 +26,6 @@ if(NOT quillora_in_try_compile)
   set(Boost_NO_BOOST_CMAKE ON CACHE BOOL "Use the headers, not Linux's Boost package files")
   set(Boost_INCLUDE_DIR ${quillora_boost_only} CACHE PATH "Boost headers for the cross build")
 endif()
+
+# The program runs alone: zlib is linked in, not taken from a DLL.
+set(ZLIB_USE_STATIC_LIBS ON)

@@ -14,6 +14,8 @@
 #include <unordered_map>
 
 #include "connection_table.h"
+#include "content_coding.h"
+#include "gunzip.h"
 #include "page_data.h"
 #include "platform.h"
 #include "request_rules.h"
@@ -111,6 +113,7 @@ class RequestReader : public http::basic_parser<true> {
   std::string host;
   std::string origin;
   std::string fetchSite;
+  std::string acceptEncoding;  // repeated fields joined, as one list
   int hostCount = 0;
   bool hasOrigin = false;
 
@@ -134,6 +137,10 @@ class RequestReader : public http::basic_parser<true> {
       case http::field::origin:
         hasOrigin = true;
         origin.assign(value.data(), value.size());
+        break;
+      case http::field::accept_encoding:
+        if (!acceptEncoding.empty()) acceptEncoding += ',';
+        acceptEncoding.append(value.data(), value.size());
         break;
       default:
         if (beast::iequals(nameString, "Sec-Fetch-Site")) fetchSite.assign(value.data(), value.size());
@@ -181,13 +188,13 @@ char discardSpace[4096];
 
 class Session;
 
-// What the sessions share: the page, the heartbeat, the table of connections and the
-// pool of read buffers. One thread runs them all.
+// What the sessions share: the heartbeat, the table of connections, the pool of read
+// buffers and the files decoded for clients without gzip. One thread runs them all.
 struct Shared {
-  Shared(std::string_view pageBytes, Heartbeat& lastHeartbeat)
-      : page(pageBytes), heartbeat(lastHeartbeat) {}
-  std::string_view page;
+  explicit Shared(Heartbeat& lastHeartbeat) : heartbeat(lastHeartbeat) {}
   Heartbeat& heartbeat;
+  // Decoded on the first request that needs it and kept: few clients refuse gzip.
+  std::unordered_map<const EmbeddedFile*, std::string> plain;
   unsigned short port = 0;
   ConnectionTable table{0};
   std::unordered_map<ConnectionTable::Id, std::weak_ptr<Session>> sessions;
@@ -263,6 +270,8 @@ class Session : public std::enable_shared_from_this<Session> {
         // No prepare_payload(): it would add "Content-Length: 0" to the 204.
         auto res = std::make_shared<http::response<http::empty_body>>(http::status::no_content,
                                                                      req.version);
+        // Names the app, so that a second start knows who holds the port.
+        res->set("X-Quillora", "1");
         res->keep_alive(req.keep_alive());
         send(res);
         return;
@@ -274,29 +283,42 @@ class Session : public std::enable_shared_from_this<Session> {
       case Answer::page:
         break;
     }
+    const EmbeddedFile& file = fileAt(facts.path);
+    const bool gzip = file.gzipped && acceptsGzip(req.acceptEncoding);
+    const std::string_view body = gzip || !file.gzipped ? file.bytes : plainOf(file);
     if (req.method == http::verb::head) {
       auto res = std::make_shared<http::response<http::empty_body>>(http::status::ok, req.version);
-      setPageHeaders(*res);
-      res->content_length(shared_.page.size());
+      setFileHeaders(*res, file, gzip);
+      res->content_length(body.size());
       res->keep_alive(req.keep_alive());
       send(res);
     } else {
-      // The body is a view of the embedded page: one write, no copy.
+      // The body is a view of the embedded (or decoded) bytes: one write, no copy.
       auto res = std::make_shared<http::response<http::span_body<const char>>>(http::status::ok,
                                                                               req.version);
-      setPageHeaders(*res);
-      res->body() = http::span_body<const char>::value_type(shared_.page.data(), shared_.page.size());
-      res->content_length(shared_.page.size());
+      setFileHeaders(*res, file, gzip);
+      res->body() = http::span_body<const char>::value_type(body.data(), body.size());
+      res->content_length(body.size());
       res->keep_alive(req.keep_alive());
       send(res);
     }
   }
 
+  std::string_view plainOf(const EmbeddedFile& file) {
+    auto found = shared_.plain.find(&file);
+    if (found == shared_.plain.end())
+      found = shared_.plain.emplace(&file, gunzip(file.bytes, file.plainSize)).first;
+    return found->second;
+  }
+
   template <class Fields>
-  static void setPageHeaders(http::header<false, Fields>& res) {
-    for (const PageHeader& h : pageHeaders())
+  static void setFileHeaders(http::header<false, Fields>& res, const EmbeddedFile& file, bool gzip) {
+    for (const PageHeader& h : file.headers)
       res.set(beast::string_view(h.name.data(), h.name.size()),
               beast::string_view(h.value.data(), h.value.size()));
+    // Caches must keep the two forms apart.
+    if (file.gzipped) res.set(http::field::vary, "Accept-Encoding");
+    if (gzip) res.set(http::field::content_encoding, "gzip");
   }
 
   void sendText(http::status status, const char* text, bool keepAlive) {
@@ -379,8 +401,7 @@ class Session : public std::enable_shared_from_this<Session> {
 }  // namespace
 
 struct HttpServer::Impl {
-  Impl(std::string_view pageBytes, Heartbeat& lastHeartbeat)
-      : shared(pageBytes, lastHeartbeat), acceptor(io), pause(io) {}
+  explicit Impl(Heartbeat& lastHeartbeat) : shared(lastHeartbeat), acceptor(io), pause(io) {}
 
   void accept() {
     acceptor.async_accept([this](beast::error_code ec, tcp::socket socket) {
@@ -424,8 +445,7 @@ struct HttpServer::Impl {
   ConnectionTable::Id lastId = 0;
 };
 
-HttpServer::HttpServer(std::string_view page, Heartbeat& heartbeat)
-    : impl_(std::make_unique<Impl>(page, heartbeat)) {}
+HttpServer::HttpServer(Heartbeat& heartbeat) : impl_(std::make_unique<Impl>(heartbeat)) {}
 
 HttpServer::~HttpServer() = default;
 
@@ -474,4 +494,33 @@ void HttpServer::serve() {
       // handler that threw; the others are served on.
     }
   }
+}
+
+bool isQuilloraAt(const std::string& host, unsigned short port, std::chrono::milliseconds timeout) {
+  beast::error_code ec;
+  const auto address = net::ip::make_address(host, ec);
+  if (ec) return false;
+  net::io_context io{1};
+  tcp::socket socket(io);
+  beast::flat_buffer buffer;
+  http::request<http::empty_body> req{http::verb::get, "/ping", 11};
+  req.set(http::field::host, host + ":" + std::to_string(port));
+  req.keep_alive(false);
+  // Only the header matters; whatever body a foreign server sends is never read.
+  http::response_parser<http::empty_body> parser;
+  parser.header_limit(8 * 1024);
+  bool answered = false;
+  socket.async_connect(tcp::endpoint(address, port), [&](beast::error_code connected) {
+    if (connected) return;
+    http::async_write(socket, req, [&](beast::error_code written, std::size_t) {
+      if (written) return;
+      http::async_read_header(socket, buffer, parser, [&](beast::error_code read, std::size_t) {
+        if (read) return;
+        const auto& res = parser.get();
+        answered = res.result() == http::status::no_content && res["X-Quillora"] == "1";
+      });
+    });
+  });
+  io.run_for(timeout);
+  return answered;
 }

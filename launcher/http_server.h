@@ -1,6 +1,8 @@
-// The app's HTTP server: "/ping" is the heartbeat, every other path gets the page.
+// The app's HTTP server: "/ping" is the heartbeat, the page's files are served at their
+// own paths, every other path gets the page.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -16,8 +18,8 @@ inline constexpr unsigned short kListenPort = 47813;
 // watchdog alone decides when the launcher ends.
 class HttpServer {
  public:
-  // `page` must stay valid while serving; it is sent without copying.
-  HttpServer(std::string_view page, Heartbeat& heartbeat);
+  // Serves the embedded files (page_data.h), sent without copying.
+  explicit HttpServer(Heartbeat& heartbeat);
   ~HttpServer();
   HttpServer(const HttpServer&) = delete;
   HttpServer& operator=(const HttpServer&) = delete;
@@ -37,3 +39,7 @@ class HttpServer {
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
+
+// Asks whoever listens on host:port for "/ping": true when it answers as this app does
+// (204 naming the app in "X-Quillora: 1") within `timeout`.
+bool isQuilloraAt(const std::string& host, unsigned short port, std::chrono::milliseconds timeout);

@@ -1,15 +1,29 @@
-// The joined page and the headers it is served with, embedded at build time;
+// The page and the files it loads, embedded at build time (tools/embed-page.mjs);
 // immutable for the life of the process.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 #include <vector>
-
-std::string_view pageBytes();
 
 struct PageHeader {
   std::string_view name;
   std::string_view value;
 };
-// In the order of launcher/page_headers.txt.
-const std::vector<PageHeader>& pageHeaders();
+
+// One file as the build stored it.
+struct EmbeddedFile {
+  std::string_view path;   // "/" for the page
+  std::string_view bytes;  // gzip data when gzipped
+  bool gzipped;
+  std::size_t plainSize;  // the size once decoded
+  // Its own headers (type, caching, policy); the server adds the length and coding.
+  std::vector<PageHeader> headers;
+};
+
+// The page first, then its files.
+const std::vector<EmbeddedFile>& embeddedFiles();
+
+// The file served at `path` (without its query): one of the page's files by its exact
+// path, the page for every other path.
+const EmbeddedFile& fileAt(std::string_view path);

@@ -58,5 +58,9 @@ std::int64_t monotonicSeconds();
 // limits, and returns how many the process may now hold open.
 std::size_t raiseDescriptorLimit();
 
+// Tells the person who started the app why it cannot run: a message box on Windows
+// (the program has no console), one line on standard error elsewhere.
+void reportProblem(const std::string& text);
+
 // Ends the process at once with `status`: nothing flushed, no destructors run.
 [[noreturn]] void exitNow(int status);

@@ -162,4 +162,10 @@ std::size_t raiseDescriptorLimit() {
                                       : limit.rlim_cur);
 }
 
+void reportProblem(const std::string& text) {
+  const std::string line = text + '\n';
+  // One write, so the line is not interleaved with other output.
+  [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, line.data(), line.size());
+}
+
 void exitNow(int status) { _exit(status); }

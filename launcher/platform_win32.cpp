@@ -266,6 +266,10 @@ std::int64_t monotonicSeconds() {
 // Windows has no per-process descriptor limit for sockets.
 std::size_t raiseDescriptorLimit() { return 1 << 20; }
 
+void reportProblem(const std::string& text) {
+  MessageBoxA(nullptr, text.c_str(), "Quillora", MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+}
+
 void exitNow(int status) {
   // TerminateProcess skips the DLL detach work that ExitProcess does under the loader lock.
   TerminateProcess(GetCurrentProcess(), static_cast<UINT>(status));

@@ -1,7 +1,7 @@
 #!/usr/bin/env node
 // Measures the page's boot beside a blank page, in one run on this machine: fresh loads
 // of each, taken in turn, in headless Chromium with no outside requests (three.js comes
-// from the npm package, the web fonts are refused). Prints the medians of
+// from the npm package at the launcher's path, the web fonts are refused). Prints the medians of
 // DOMContentLoaded (the map is drawn by then) and of the first paint, with the ratio of
 // the page to the blank one.
 // Run after a build: node tools/bench-boot.mjs [build dir] [loads, default 10]
@@ -36,12 +36,11 @@ async function load(body) {
   const context = await browser.newContext({ viewport: { width: 1100, height: 860 } });
   await context.route('**/*', (route) => {
     const url = new URL(route.request().url());
-    if (url.port === '47813') {
-      // no-store as the launcher serves it: every load parses the page afresh
-      return route.fulfill({ status: 200, headers: { 'Content-Type': 'text/html; charset=utf-8', 'Cache-Control': 'no-store' }, body });
-    }
-    if (/\/three(\.min)?\.js$/.test(url.pathname)) return route.fulfill({ status: 200, contentType: 'text/javascript', body: THREE_JS });
-    return route.abort();
+    if (url.port !== '47813') return route.abort();
+    if (url.pathname === '/assets/three-r128/three.min.js') return route.fulfill({ status: 200, contentType: 'text/javascript', body: THREE_JS });
+    if (url.pathname.startsWith('/assets/')) return route.abort();
+    // no-store as the launcher serves it: every load parses the page afresh
+    return route.fulfill({ status: 200, headers: { 'Content-Type': 'text/html; charset=utf-8', 'Cache-Control': 'no-store' }, body });
   });
   const page = await context.newPage();
   await page.goto(APP);

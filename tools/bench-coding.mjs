@@ -3,7 +3,9 @@
 // measured in the same run:
 //   - Run pressed -> output shown in the console (median, p95 over 30 runs), in a
 //     Worker per run, beside the same runs on the page's own thread;
-//   - the guard's cost on ten million additions: guarded / plain Function time;
+//   - the guard's cost on ten million additions: guarded / plain Function time, on the
+//     page served as the launcher serves it (cross-origin isolated: the guard reads a
+//     shared flag) and, as the peer, without isolation (the guard reads the clock);
 //   - the served page's size and its boot (navigation -> map drawn), beside the same
 //     page joined without the embedded parser.
 // Run after a build: node tools/bench-coding.mjs [build dir]
@@ -12,6 +14,7 @@ import { readFileSync } from 'node:fs';
 import { join, resolve, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { buildPage } from './build-page.mjs';
+import { pageHeaders } from './page-headers.mjs';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '..');
 const build = resolve(process.argv[2] || join(root, 'build'));
@@ -41,12 +44,16 @@ const browser = await chromium.launch({
   args: ['--no-sandbox', '--disable-background-networking', '--disable-component-update'],
 });
 
-async function open(doc, init) {
+// isolated: with the launcher's headers (opener and embedder policies included).
+async function open(doc, init, isolated = true) {
   const context = await browser.newContext({ viewport: { width: 1100, height: 860 }, reducedMotion: 'reduce' });
+  const headers = isolated ? Object.fromEntries(pageHeaders(doc.toString('utf8')))
+    : { 'Content-Type': 'text/html; charset=utf-8' };
   await context.route('**/*', (route) => {
     const url = new URL(route.request().url());
+    if (url.port === '47813' && url.pathname.startsWith('/assets/')) return route.abort();
     if (url.port === '47813' && url.pathname !== '/ping') {
-      return route.fulfill({ status: 200, headers: { 'Content-Type': 'text/html; charset=utf-8' }, body: doc });
+      return route.fulfill({ status: 200, headers, body: doc });
     }
     if (url.pathname === '/ping') return route.fulfill({ status: 204, body: '' });
     if (url.protocol === 'blob:') return route.continue();
@@ -83,9 +90,12 @@ async function runToOutput(doc, init) {
 }
 
 // Ten million additions, plain and guarded, alternating; the best of several of each.
-async function guardCost(doc) {
-  const { context, page } = await open(doc);
+async function guardCost(doc, isolated) {
+  const { context, page } = await open(doc, null, isolated);
   await page.goto(APP);
+  // The first arming starts the timer worker; later ones use it once it is ready.
+  await page.evaluate(() => window.__q('guardArm(1)'));
+  await page.waitForTimeout(500);
   const r = await page.evaluate(() => window.__q(`(() => {
     const body = 'let s = 0; for (let i = 0; i < 1e7; i++) { s += i; } return s;';
     const plain = Function(body);
@@ -96,6 +106,7 @@ async function guardCost(doc) {
       guardArm(60000);
       t = performance.now(); guarded(); best.guarded = Math.min(best.guarded, performance.now() - t);
     }
+    best.flag = guardState.flag !== null;
     return best;
   })()`));
   await context.close();
@@ -129,11 +140,14 @@ console.log(`  worker per run            ${ms(median(worker))} ${ms(p95(worker))
 console.log(`  page thread (peer)        ${ms(median(inPage))} ${ms(p95(inPage))}`);
 console.log(`  ratio worker / peer       ${(median(worker) / median(inPage)).toFixed(2).padStart(7)}`);
 
-const cost = await guardCost(testDoc);
 console.log('\nTen million additions (best of 8)');
-console.log(`  plain Function            ${ms(cost.plain)}`);
-console.log(`  guarded                   ${ms(cost.guarded)}`);
-console.log(`  ratio guarded / plain     ${(cost.guarded / cost.plain).toFixed(2).padStart(7)}`);
+for (const [what, isolated] of [['isolated', true], ['not isolated (peer)', false]]) {
+  const cost = await guardCost(testDoc, isolated);
+  console.log(`  ${what}: the guard reads ${cost.flag ? 'the shared flag' : 'the clock'}`);
+  console.log(`    plain Function          ${ms(cost.plain)}`);
+  console.log(`    guarded                 ${ms(cost.guarded)}`);
+  console.log(`    ratio guarded / plain   ${(cost.guarded / cost.plain).toFixed(2).padStart(7)}`);
+}
 
 // Alternating, so a change in the machine's load falls on both alike.
 const withParser = [];

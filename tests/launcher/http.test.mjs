@@ -2,13 +2,14 @@
 // connections, the window it opens and a second start.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
+import { createHash } from 'node:crypto';
 import http from 'node:http';
 import {
   APP_ARGS, builtPage, connect, exitWithin, fakeOpener, isRunning, lapse, receive, request,
   sleep, startLauncher, waitListening,
 } from './launcher.mjs';
 
-const NO_CONTENT = 'HTTP/1.1 204 No Content\r\n\r\n';
+const NO_CONTENT = 'HTTP/1.1 204 No Content\r\nX-Quillora: 1\r\n\r\n';
 let page;
 let opener;
 let launcher;
@@ -47,30 +48,35 @@ test('opens one app window through the first browser on PATH, sharing no socket'
   }
 });
 
-test('"/ping" answers 204 with no headers or body, for any method and query', async () => {
+test('"/ping" answers 204 naming the app and no body, for any method and query', async () => {
   for (const [method, path, body] of [
     ['GET', '/ping'], ['POST', '/ping', 'x'.repeat(5 << 20)], ['HEAD', '/ping'],
     ['PUT', '/ping?x=1'], ['DELETE', '/ping?'], ['GET', '/ping?next=/'],
   ]) {
     const res = await request(path, { method, body, agent });
     assert.equal(res.status, 204, `${method} ${path}`);
-    assert.deepEqual(res.rawHeaders, [], `${method} ${path}`);
+    assert.deepEqual(res.rawHeaders, ['X-Quillora', '1'], `${method} ${path}`);
     assert.equal(res.body.length, 0);
   }
 });
 
 test('every other path answers the page with its headers, for any method', async () => {
-  const policy = "default-src 'self'; script-src 'self' 'unsafe-inline' 'unsafe-eval' "
-    + 'https://cdnjs.cloudflare.com/ajax/libs/three.js/r128/three.min.js; '
-    + "style-src 'self' 'unsafe-inline' https://fonts.googleapis.com; font-src https://fonts.gstatic.com; "
-    + "img-src 'self' data: blob:; connect-src 'self' https://fonts.googleapis.com; worker-src blob:; object-src 'none'; "
+  // The one inline script, allowed by its own hash; nothing from another host.
+  const script = /<script>([\s\S]*?)<\/script>/.exec(page.toString('utf8'))[1];
+  const hash = createHash('sha256').update(script).digest('base64');
+  const policy = `default-src 'self'; script-src 'self' 'sha256-${hash}' 'unsafe-eval'; `
+    + "style-src 'self' 'unsafe-inline'; font-src 'self'; "
+    + "img-src 'self' data: blob:; connect-src 'self'; worker-src blob:; object-src 'none'; "
     + "base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
   const contentHeaders = [
     ['cache-control', 'no-store'],
     ['content-length', String(page.length)],
     ['content-security-policy', policy],
     ['content-type', 'text/html; charset=utf-8'],
+    ['cross-origin-embedder-policy', 'require-corp'],
+    ['cross-origin-opener-policy', 'same-origin'],
     ['referrer-policy', 'no-referrer'],
+    ['vary', 'Accept-Encoding'],
     ['x-content-type-options', 'nosniff'],
   ];
   for (const [method, path] of [

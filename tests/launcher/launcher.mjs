@@ -73,20 +73,22 @@ fds=$(/bin/ls -l /proc/$$/fd)
 }
 
 // Starts the launcher with `path` as its whole PATH. `nofile` runs it under that
-// descriptor limit. Returns { proc, startedAt, exited } where exited resolves to
-// { code, signal, at } (times from performance.now()).
+// descriptor limit. Returns { proc, startedAt, exited, stderr() } where exited resolves
+// to { code, signal, at } (times from performance.now()) and stderr() is what it wrote there.
 export function startLauncher({ path, nofile, env = {} } = {}) {
   const argv = nofile ? ['/usr/bin/prlimit', `--nofile=${nofile}`, '--', launcherBin()]
     : [launcherBin()];
   const startedAt = performance.now();
   const proc = spawn(argv[0], argv.slice(1), {
     env: { PATH: path ?? '', ...env },
-    stdio: 'ignore',
+    stdio: ['ignore', 'ignore', 'pipe'],
   });
+  const errors = [];
+  proc.stderr.on('data', (chunk) => errors.push(chunk));
   const exited = new Promise((resolve) => {
     proc.on('exit', (code, signal) => resolve({ code, signal, at: performance.now() }));
   });
-  return { proc, startedAt, exited, stop() { if (proc.exitCode === null) proc.kill('SIGKILL'); } };
+  return { proc, startedAt, exited, stderr: () => Buffer.concat(errors).toString(), stop() { if (proc.exitCode === null) proc.kill('SIGKILL'); } };
 }
 
 export function isRunning(launcher) {

@@ -1,22 +1,21 @@
 // Opens the joined page in Debian's Chromium as the launcher would serve it, with
-// no network: the page's own address is answered from the built document,
-// three.js's CDN address from the npm package, the web fonts are refused, and any
-// other outside request is recorded as unexpected (tests fail on it).
+// no network: the page's own address answers the built document and, at their paths,
+// the files the launcher embeds (three.js, the web fonts), all with the launcher's
+// headers; any request to another host is refused and recorded as unexpected (tests
+// fail on it).
 import { chromium } from 'playwright-core';
 import { readFileSync } from 'node:fs';
-import { createRequire } from 'node:module';
 import assert from 'node:assert/strict';
+import { assets, FONT_CSS_PATH, THREE_PATH } from '../../tools/page-assets.mjs';
+import { assetHeaders, pageHeaders } from '../../tools/page-headers.mjs';
 
-const require = createRequire(import.meta.url);
 export const APP = 'http://127.0.0.1:47813/';
-const THREE_JS = readFileSync(require.resolve('three/build/three.min.js'));
-const FONT_HOSTS = new Set(['fonts.googleapis.com', 'fonts.gstatic.com']);
-// The launcher's own headers for the page (the same file is built into it), policy
-// included: a page feature the policy blocks fails its tests here.
-export const PAGE_HEADERS = Object.fromEntries(
-  readFileSync(new URL('../../launcher/page_headers.txt', import.meta.url), 'utf8')
-    .split('\n').filter((l) => l.trim() && !l.startsWith('#'))
-    .map((l) => [l.slice(0, l.indexOf(':')), l.slice(l.indexOf(':') + 1).trim()]));
+const ASSETS = new Map(assets().map((a) => [a.path, { ...a, headers: Object.fromEntries(assetHeaders(a)) }]));
+// The launcher's own headers for a built page (made by the same code the build embeds
+// with), policy included: a page feature the policy blocks fails its tests here.
+export function headersFor(doc) {
+  return Object.fromEntries(pageHeaders(doc.toString('utf8')));
+}
 const VIOLATION = 'quillora-test: policy violation: ';
 
 export function pageFile(test = true) {
@@ -35,19 +34,18 @@ export function launchBrowser() {
 }
 
 // Options: url (default the app address), test (the test build with window.__q, default
-//   true), noThree (the CDN fails), storage ({key: text} put in local storage before the
+//   true), noThree (three.js's request fails), storage ({key: text} put in local storage before the
 //   first load), clock (a time: Playwright's clock is installed and paused there before
 //   load), viewport ({width, height}), init (a function run in the page before its
 //   scripts, as addInitScript), reducedMotion, setup (script source, or a list of them,
 //   run inside the page's scope after load: test stubs and fixtures), holdFonts (the
-//   web-font service answers, with an empty style sheet, only once releaseFonts() is
-//   called; refused when absent), waitUntil
+//   web-font style sheet is answered only once releaseFonts() is called), waitUntil
 //   (the load state to wait for, as page.goto; default load), timeout (Playwright's
 //   default wait for this page, in ms; 90 s when absent), holdThree (three.js's answer,
 //   or its failure
 //   with noThree, waits until the test calls release(); the load returns as soon as the
-//   page's script has run, without waiting for the load event), threeBody (what the
-//   CDN answers for three.js in place of the real library).
+//   page's script has run, without waiting for the load event), threeBody (what is
+//   answered for three.js in place of the real library).
 // Returns { page, context, pings, unexpected, errors, violations, q, releaseFonts, release }
 // where q(src) evaluates src inside the page's script scope (test build only) and returns
 // the result.
@@ -60,6 +58,7 @@ export async function openPage(browser, opts = {}) {
   // Waits for a steady layout take long when CTest runs files side by side on two cores.
   page.setDefaultTimeout(opts.timeout || 90000);
   const doc = readFileSync(pageFile(opts.test !== false));
+  const headers = headersFor(doc);
   const pings = [];
   const unexpected = [];
   const errors = [];
@@ -85,32 +84,11 @@ export async function openPage(browser, opts = {}) {
     if (url.port === '47813' && (url.hostname === '127.0.0.1' || url.hostname === 'localhost')) {
       if (url.pathname === '/ping') {
         pings.push({ time: Date.now(), method: req.method(), host: url.hostname });
-        return route.fulfill({ status: 204, body: '' });
+        return route.fulfill({ status: 204, headers: { 'X-Quillora': '1' }, body: '' });
       }
-      return route.fulfill({
-        status: 200,
-        headers: PAGE_HEADERS,
-        body: doc,
-      });
-    }
-    if (/\/three(\.min)?\.js$/.test(url.pathname)) {
-      if (held) await held;
-      const answer = opts.noThree ? route.abort()
-        : route.fulfill({
-          status: 200,
-          contentType: 'text/javascript',
-          // The CDN answers cross-origin requests; the page checks the bytes it gets.
-          headers: { 'Access-Control-Allow-Origin': '*' },
-          body: opts.threeBody === undefined ? THREE_JS : opts.threeBody,
-        });
-      // A held answer may come after the test has closed the page.
-      return held ? answer.catch(() => {}) : answer;
-    }
-    if (FONT_HOSTS.has(url.hostname)) {
-      if (!opts.holdFonts) return route.abort();
-      // A slow font service: the style sheet comes when the test says, naming no font files.
-      return fontsReleased.then(() =>
-        route.fulfill({ status: 200, contentType: 'text/css', body: '/* fonts */' }).catch(() => {}));
+      const asset = ASSETS.get(url.pathname);
+      if (!asset) return route.fulfill({ status: 200, headers, body: doc });
+      return serveAsset(route, asset, { ...opts, held, fontsReleased });
     }
     if (url.protocol === 'data:' || url.protocol === 'blob:') return route.continue();
     unexpected.push(req.url());
@@ -139,6 +117,23 @@ export async function openPage(browser, opts = {}) {
   const q = (src) => page.evaluate((s) => window.__q(s), src);
   for (const src of [].concat(opts.setup ?? [])) await q(src);
   return { page, context, pings, unexpected, errors, violations, q, releaseFonts, release };
+}
+
+// One of the launcher's files, or what a test puts in its place: three.js may fail, be
+// replaced or wait for release(); the font style sheet may wait for releaseFonts().
+async function serveAsset(route, asset, opts) {
+  const fulfill = (body) => route.fulfill({ status: 200, headers: asset.headers, body });
+  if (asset.path === THREE_PATH) {
+    if (opts.held) await opts.held;
+    const answer = opts.noThree ? route.abort()
+      : fulfill(opts.threeBody === undefined ? asset.bytes : opts.threeBody);
+    // A held answer may come after the test has closed the page.
+    return opts.held ? answer.catch(() => {}) : answer;
+  }
+  if (asset.path === FONT_CSS_PATH && opts.holdFonts) {
+    return opts.fontsReleased.then(() => fulfill(asset.bytes).catch(() => {}));
+  }
+  return fulfill(asset.bytes);
 }
 
 // Opens a page, runs fn with it, checks it stayed clean and closes it, also on failure.

@@ -86,8 +86,7 @@ test('the document head and every fixed region are in the markup', async () => {
         viewport: attr('meta[name="viewport"]', 'content'),
         theme: attr('meta[name="theme-color"]', 'content'),
         preconnect: [...d.querySelectorAll('link[rel="preconnect"]')].map((l) => [l.href, l.hasAttribute('crossorigin')]),
-        fonts: ['Chakra+Petch:wght@500;600;700', 'IBM+Plex+Mono:wght@400;500;600',
-          'IBM+Plex+Sans:wght@400;500;600', 'display=swap'].filter((f) => !fonts.includes(f)),
+        fonts,
         blockingSheets: d.querySelectorAll('link[rel="stylesheet"]').length,
         bodyTrack: d.body.dataset.track,
         order: [...d.body.children].map((e) => e.id || `${e.tagName.toLowerCase()}.${e.className}`),
@@ -122,12 +121,12 @@ test('the document head and every fixed region are in the markup', async () => {
       title: 'Quillora',
       viewport: 'width=device-width, initial-scale=1, viewport-fit=cover',
       theme: '#060a13',
-      preconnect: [['https://fonts.googleapis.com/', false], ['https://fonts.gstatic.com/', true]],
-      fonts: [],
+      preconnect: [],
+      fonts: 'http://127.0.0.1:47813/assets/fonts-v1/fonts.css',
       blockingSheets: 0,
       bodyTrack: 'coding',
       order: ['header.hud', 'main.mapwrap', 'nav.tabbar', 'levelView', 'resultModal', 'toast', 'script.', 'script.'],
-      scripts: ['https://cdnjs.cloudflare.com/ajax/libs/three.js/r128/three.min.js', 'inline'],
+      scripts: ['http://127.0.0.1:47813/assets/three-r128/three.min.js', 'inline'],
       hud: ['Day streak', 'Energy: one cell recharges every 10 minutes', 'Total XP', 'Your level'],
       streak: ['0', 'true', 'day streak'],
       numbers: ['0', '1', 'LV 1', 'Energy', 'Energy'],
@@ -386,8 +385,10 @@ test('the shipped page puts nothing on window', async () => {
   const blankContext = await browser.newContext();
   let blank;
   try {
+    // Cross-origin isolated like the app, which gives it the same globals (SharedArrayBuffer).
     await blankContext.route('**/*', (route) => route.fulfill({
       status: 200, contentType: 'text/html', body: '<!doctype html><title>blank</title><body></body>',
+      headers: { 'Cross-Origin-Opener-Policy': 'same-origin', 'Cross-Origin-Embedder-Policy': 'require-corp' },
     }));
     const page = await blankContext.newPage();
     await page.goto(APP);
@@ -477,20 +478,20 @@ test('theme: stacking, tab colours, motion, narrow screens and the toast', async
   }
 });
 
-// A slow web-font service must not hold up the first paint or the map: the page paints
+// A slow font style sheet must not hold up the first paint or the map: the page paints
 // and boots in the fallback fonts while the fonts' style sheet is still on its way, and
 // applies it when it comes. The sheet is held back until the map shows: a sheet that
 // blocked would keep the map away for good.
-test('a slow font service holds up nothing: the map shows before the fonts come', async () => {
+test('a slow font style sheet holds up nothing: the map shows before the fonts come', async () => {
   await withPage({ holdFonts: true, waitUntil: 'commit' }, async ({ page, releaseFonts }) => {
     await page.getByRole('button', { name: /^Level 1:/ }).waitFor({ state: 'visible', timeout: 60000 });
     await page.evaluate(() => new Promise((painted) => new PerformanceObserver((list) => {
       if (list.getEntries().some((e) => e.name === 'first-contentful-paint')) painted();
     }).observe({ type: 'paint', buffered: true })));
-    const fontsIn = () => page.evaluate(() => [...document.styleSheets].some((s) => /fonts\.googleapis/.test(s.href || '')));
+    const fontsIn = () => page.evaluate(() => [...document.styleSheets].some((s) => /\/assets\/fonts-v1\/fonts\.css$/.test(s.href || '')));
     assert.equal(await fontsIn(), false, 'drawn and painted while the fonts are still on their way');
     releaseFonts();
-    await page.waitForFunction(() => [...document.styleSheets].some((s) => /fonts\.googleapis/.test(s.href || '')),
+    await page.waitForFunction(() => [...document.styleSheets].some((s) => /\/assets\/fonts-v1\/fonts\.css$/.test(s.href || '')),
       null, { polling: 100, timeout: 30000 });
   });
 });

@@ -4,11 +4,13 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
 import { join } from 'node:path';
 import { performance } from 'node:perf_hooks';
 import { setTimeout as sleep } from 'node:timers/promises';
 import http from 'node:http';
 import net from 'node:net';
+import { gunzipSync } from 'node:zlib';
 import { exePath, helperPath, requireBuilt, skipReason, winBuild } from './windows.mjs';
 import { FakeLog, Wine, canConnect, ownNetwork, processesOf } from './wine.mjs';
 
@@ -113,6 +115,31 @@ describe('quillora.exe serving under wine', { skip: SKIP }, () => {
         assert.equal(res.headers['content-type'], undefined, what);
         assert.equal(res.headers['content-length'], undefined, what);
       }
+    }
+  });
+
+  test('serves three.js and the fonts at their paths, and everything zipped or plain', async () => {
+    const require = createRequire(import.meta.url);
+    const page = readFileSync(join(winBuild(), 'page', 'quillora.html'));
+    const FILES = [
+      { path: '/', type: 'text/html; charset=utf-8', bytes: page, zipped: true },
+      { path: '/assets/three-r128/three.min.js', type: 'text/javascript; charset=utf-8',
+        bytes: readFileSync(require.resolve('three/build/three.min.js')), zipped: true },
+      { path: '/assets/fonts-v1/ibm-plex-sans-latin-400-normal.woff2', type: 'font/woff2',
+        bytes: readFileSync(require.resolve('@fontsource/ibm-plex-sans/files/ibm-plex-sans-latin-400-normal.woff2')),
+        zipped: false },
+    ];
+    for (const f of FILES) {
+      const zipped = await request('GET', f.path, { 'Accept-Encoding': 'gzip, deflate, br' });
+      const plain = await request('GET', f.path, { 'Accept-Encoding': 'gzip;q=0' });
+      for (const res of [zipped, plain]) {
+        assert.equal(res.status, 200, f.path);
+        assert.equal(res.headers['content-type'], f.type, f.path);
+      }
+      assert.equal(zipped.headers['content-encoding'], f.zipped ? 'gzip' : undefined, f.path);
+      assert.equal(plain.headers['content-encoding'], undefined, f.path);
+      assert.ok((f.zipped ? gunzipSync(zipped.body) : zipped.body).equals(f.bytes), `${f.path} zipped`);
+      assert.ok(plain.body.equals(f.bytes), `${f.path} plain`);
     }
   });
 

@@ -1,4 +1,4 @@
-// The web fonts must not hold up the first paint on a slow network. The head only
+// The web fonts must not hold up the first paint. The head only
 // preloads their style sheet; it is applied from here, where it blocks nothing, and
 // the text shows in the fallback fonts until the web fonts arrive and swap in.
 

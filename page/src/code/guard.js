@@ -5,11 +5,17 @@
 // A loop's check sits at the end of its body because a check at the start stops V8
 // from optimising a tight loop (five times slower), while one at the end costs next to
 // nothing. Once the deadline has passed every check throws, until the next guardArm.
+// Where the page has shared memory (cross-origin isolated), a timer worker raises a
+// shared flag at the deadline and the checks read that flag, which costs far less than
+// reading the clock; elsewhere, and until that worker is ready, they read the clock.
 
 import * as acorn from 'acorn';
 
 const GUARD_MESSAGE = 'Your code ran too long. Is there a loop that never ends?';
-const GUARD_EVERY = 1024; // checks between two looks at the clock
+const GUARD_EVERY = 1024; // checks between two looks at the clock (or the flag)
+// Looks at the flag between two looks at the clock anyway: a starved timer worker must
+// not let a program run on.
+const GUARD_CLOCK_EVERY = 64;
 
 class GuardTimeout extends Error {
   constructor() {
@@ -25,7 +31,11 @@ class GuardTimeout extends Error {
 const guardState = {
   n: 0,
   deadline: 0,
-  // Entry check: reads the clock every GUARD_EVERY calls.
+  // The shared flag once the timer worker is ready: an Int32Array whose one cell holds
+  // the arming's number, and -1 once its time is up. null: the clock alone decides.
+  flag: null,
+  clockIn: 0, // flag looks left before the next look at the clock
+  // Entry check: looks every GUARD_EVERY calls.
   e() {
     guardState.n = 0;
     guardState.t();
@@ -33,14 +43,64 @@ const guardState = {
   },
   // Loop check: the loop's next count, or a throw once the deadline has passed.
   t() {
+    const flag = guardState.flag;
+    if (flag !== null && --guardState.clockIn > 0) {
+      if (Atomics.load(flag, 0) < 0) throw new GuardTimeout();
+      return GUARD_EVERY;
+    }
+    guardState.clockIn = GUARD_CLOCK_EVERY;
     if (performance.now() > guardState.deadline) throw new GuardTimeout();
     return GUARD_EVERY;
   },
 };
 
+// The timer worker: one timer at a time, which marks its arming as over unless a later
+// arming has replaced it.
+const GUARD_TIMER_SRC = 'let cell = null; let timer = 0;\n'
+  + 'onmessage = (e) => {\n'
+  + '  if (cell === null) { cell = e.data; postMessage("ready"); return; }\n'
+  + '  const [armed, ms] = e.data;\n'
+  + '  clearTimeout(timer);\n'
+  + '  timer = setTimeout(() => Atomics.compareExchange(cell, 0, armed, -1), ms);\n'
+  + '};\n';
+
+const guardTimer = { worker: null, cell: null, ready: false, armed: 0 };
+
+// Starts the timer worker where shared memory is available; the first armings read the
+// clock while it starts.
+function guardStartTimer() {
+  if (guardTimer.worker !== null) return;
+  guardTimer.worker = false;
+  if (!globalThis.crossOriginIsolated || typeof SharedArrayBuffer !== 'function' || typeof Worker !== 'function') return;
+  try {
+    const cell = new Int32Array(new SharedArrayBuffer(4));
+    const url = URL.createObjectURL(new Blob([GUARD_TIMER_SRC], { type: 'text/javascript' }));
+    const worker = new Worker(url);
+    worker.onmessage = () => { guardTimer.ready = true; };
+    worker.postMessage(cell);
+    guardTimer.worker = worker;
+    guardTimer.cell = cell;
+  } catch (err) {
+    // No worker: the clock goes on deciding.
+  }
+}
+
 export function guardArm(ms) {
   guardState.deadline = performance.now() + ms;
   guardState.n = 0;
+  guardState.clockIn = GUARD_CLOCK_EVERY;
+  if (!guardTimer.ready) {
+    guardStartTimer();
+    return;
+  }
+  guardState.flag = guardTimer.cell;
+  guardTimer.armed = (guardTimer.armed % 0x7ffffffe) + 1;
+  if (ms <= 0) {
+    Atomics.store(guardTimer.cell, 0, -1);
+    return;
+  }
+  Atomics.store(guardTimer.cell, 0, guardTimer.armed);
+  guardTimer.worker.postMessage([guardTimer.armed, ms]);
 }
 
 export function isGuardTimeout(err) {

@@ -11,7 +11,7 @@ const MAX_DT = 0.05;
 
 let G3 = null;
 
-// three.js comes in a deferred tag, so the map never waits for the CDN. Deferred
+// three.js comes in a deferred tag, so the map never waits for it. Deferred
 // scripts have run (or failed) by DOMContentLoaded; until then a 3D lesson waits.
 const threeLib = { settled: document.readyState !== 'loading', waiting: [] };
 if (!threeLib.settled) {
