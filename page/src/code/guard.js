@@ -7,6 +7,7 @@
 // nothing. Once the deadline has passed every check throws, until the next guardArm.
 
 import * as acorn from 'acorn';
+import { firstLineAfter } from './positions.js';
 
 const GUARD_MESSAGE = 'Your code ran too long. Is there a loop that never ends?';
 const GUARD_EVERY = 1024; // checks between two looks at the clock
@@ -161,6 +162,12 @@ const GUARD_PIECES = (() => {
 // A guarded text as the learner wrote it, such as the source of one of its functions.
 export function guardClean(text) {
   return text.replace(GUARD_PIECES, '');
+}
+
+// The compiled line holding the body's first line after `before`: guardCompile's
+// function puts one line of its own ahead of the body.
+export function guardFirstLine(before) {
+  return firstLineAfter(before, 1);
 }
 
 // Like new Function(...params, body), with the deadline checks compiled in.

@@ -1,7 +1,8 @@
 // Code runner: a learner's program runs in a Web Worker made for that one run, and hands
 // back what it prints as it arrives. Used by the coding lab and the command-program lab.
 
-import { guardArm, guardClean, guardCompile, isGuardTimeout } from './guard.js';
+import { guardArm, guardClean, guardCompile, guardFirstLine, isGuardTimeout } from './guard.js';
+import { firstLineAfter, learnerLine, stackLines, syntaxProblem } from './positions.js';
 
 const RUN_LIMIT = 2500; // ms, from the moment the worker is made
 
@@ -30,7 +31,7 @@ export function errText(e) {
 // The worker's side of one run; its source text goes into WORKER_SRC, so it sees only
 // what it is handed. The program's body sees print, console and send, and the
 // worker's own globals.
-function runInWorker(req, fmt, errText) {
+function runInWorker(req, fmt, errText, stackLines) {
   function send(type, text) {
     self.postMessage({ type: type, text: text });
   }
@@ -44,12 +45,23 @@ function runInWorker(req, fmt, errText) {
     body(print, { log: print }, send);
     self.postMessage({ type: 'done' });
   } catch (e) {
-    self.postMessage({ type: 'error', text: errText(e) });
+    var lines = [];
+    try {
+      lines = stackLines(e && e.stack);
+    } catch (err) { /* a stack the program made unreadable */ }
+    self.postMessage({ type: 'error', text: errText(e), lines: lines });
   }
 }
 
 const WORKER_SRC = 'self.onmessage = function (event) {\n'
-  + '(' + runInWorker + ')(event.data, ' + fmt + ', ' + errText + ');\n};\n';
+  + '(' + runInWorker + ')(event.data, ' + fmt + ', ' + errText + ', ' + stackLines + ');\n};\n';
+
+// The failure with its line in the learner's numbering when the stack names one;
+// `first` is the compiled line holding the program's first line.
+function placedError(text, lines, first, code) {
+  const line = learnerLine(lines, first, code.split('\n').length);
+  return line ? { error: text, line } : { error: text };
+}
 
 // Made on the first run and kept for the page's life.
 let workerURL = null;
@@ -67,7 +79,8 @@ function runInPage(code, prelude, onMsg, limit) {
     const body = guardCompile(['print', 'console', 'send'], prelude + '\n' + code);
     body(print, { log: print }, send);
   } catch (e) {
-    return isGuardTimeout(e) ? { timedOut: true } : { error: errText(e) };
+    if (isGuardTimeout(e)) return { timedOut: true };
+    return placedError(errText(e), stackLines(e && e.stack), guardFirstLine(prelude + '\n'), code);
   }
   // A program that caught the guard's error and went on has still run too long.
   return performance.now() - start > limit ? { timedOut: true } : {};
@@ -79,6 +92,13 @@ export function runCode(code, prelude, onMsg, ms) {
   const limit = ms || RUN_LIMIT;
   const pre = prelude || '';
   const deliver = onMsg || (() => {});
+  // Read here, so the message names the learner's text and not the wrapper's.
+  const bad = syntaxProblem(code, pre + '\n');
+  if (bad) {
+    const failed = Promise.resolve({ error: 'SyntaxError: ' + bad.message, line: bad.line, column: bad.column });
+    failed.stop = () => {};
+    return failed;
+  }
   let worker;
   try {
     if (workerURL === null) {
@@ -106,7 +126,7 @@ export function runCode(code, prelude, onMsg, ms) {
       const m = event.data;
       if (ended) return;
       if (m.type === 'done') end({});
-      else if (m.type === 'error') end({ error: m.text });
+      else if (m.type === 'error') end(placedError(m.text, m.lines || [], firstLineAfter(pre + '\n'), code));
       else deliver(m);
     };
     worker.onerror = (event) => {
