@@ -1,120 +1,30 @@
-// The code editor of every lab: CodeMirror with JavaScript colours, line numbers, bracket
-// help, auto-indent and an undo history. Text set from outside (Reset, an example) is one
-// undoable change, so Ctrl+Z brings the learner's own text back. An error can be marked
-// on its line; the mark goes with the next edit.
+// The code editor of every lab, and the loader of the bundle that holds CodeMirror
+// (editor-lib.js). The page carries that bundle as inert text and runs it the first time
+// code is shown, so its size costs nothing until a lesson with code opens.
 
-import { closeBrackets, closeBracketsKeymap } from '@codemirror/autocomplete';
-import { defaultKeymap, history, historyKeymap, indentWithTab, isolateHistory } from '@codemirror/commands';
-import { javascriptLanguage } from '@codemirror/lang-javascript';
-import { bracketMatching, indentOnInput, indentUnit, syntaxHighlighting } from '@codemirror/language';
-import { EditorState, RangeSet, StateEffect, StateField } from '@codemirror/state';
-import {
-  Decoration, EditorView, GutterMarker, drawSelection, gutter, keymap, lineNumbers,
-} from '@codemirror/view';
-import { classHighlighter } from '@lezer/highlight';
+const EDITOR_LIB_ID = 'editor-lib';
+let editorLibrary = null;
 
-const setMark = StateEffect.define();
-
-// The marked error as { from, message } (from: its line's start), or null; any edit clears it.
-const markField = StateField.define({
-  create: () => null,
-  update(mark, tr) {
-    for (const e of tr.effects) if (e.is(setMark)) return e.value;
-    return tr.docChanged ? null : mark;
-  },
-  provide: (field) => EditorView.decorations.from(field, (mark) => {
-    if (!mark) return Decoration.none;
-    return Decoration.set([Decoration.line({ class: 'cm-errorLine', attributes: { title: mark.message } }).range(mark.from)]);
-  }),
-});
-
-class ErrorMarker extends GutterMarker {
-  constructor(message) {
-    super();
-    this.message = message;
+// The library's exports, run once from its text.
+export function editorLib() {
+  if (!editorLibrary) {
+    const text = document.getElementById(EDITOR_LIB_ID).textContent;
+    editorLibrary = Function(text + '\nreturn editorLib;')();
   }
-
-  toDOM() {
-    const dot = document.createElement('span');
-    dot.className = 'cm-errorDot';
-    dot.title = this.message;
-    dot.textContent = '●';
-    return dot;
-  }
+  return editorLibrary;
 }
-
-const errorGutter = gutter({
-  class: 'cm-errorGutter',
-  markers(view) {
-    const mark = view.state.field(markField);
-    return mark ? RangeSet.of([new ErrorMarker(mark.message).range(mark.from)]) : RangeSet.empty;
-  },
-  lineMarkerChange: (u) => u.startState.field(markField) !== u.state.field(markField),
-  initialSpacer: () => new ErrorMarker(''),
-});
-
-// Wrapped lines on narrow screens; the wrapped part is indented by the CSS.
-const EDITOR_EXTENSIONS = [
-  lineNumbers(),
-  errorGutter,
-  history(),
-  drawSelection(),
-  indentOnInput(),
-  bracketMatching(),
-  closeBrackets(),
-  syntaxHighlighting(classHighlighter),
-  javascriptLanguage,
-  indentUnit.of('  '),
-  EditorState.tabSize.of(2),
-  EditorView.lineWrapping,
-  keymap.of([...closeBracketsKeymap, ...defaultKeymap, ...historyKeymap, indentWithTab]),
-];
 
 // Any element inside an editor, for the keys that mean something else elsewhere.
 export function inCodeEditor(el) {
   return !!(el && el.closest && el.closest('.cm-editor'));
 }
 
-// The editor's record: `dom` to place, `value` to read or set (undoably), `onChange` for
-// every change of the text, `mark(line, message)` for an error, `unmark()`.
+// The editor's record: `dom` to place, `value` to read or set (set is one undoable
+// change), `onChange(fn)` for every change of the text, `mark(line, message)` for an
+// error on a line of the learner's numbering (cleared by the next edit), `unmark()`.
 export function editor(id, value, small) {
   const listeners = [];
-  const view = new EditorView({
-    doc: value,
-    extensions: [
-      EDITOR_EXTENSIONS,
-      markField,
-      EditorView.editorAttributes.of({ class: small ? 'editor small' : 'editor' }),
-      EditorView.contentAttributes.of({
-        id, 'aria-label': 'Code editor', spellcheck: 'false', autocapitalize: 'off', autocorrect: 'off',
-      }),
-      EditorView.updateListener.of((u) => {
-        if (u.docChanged) listeners.forEach((fn) => fn());
-      }),
-    ],
-  });
-  return {
-    dom: view.dom,
-    view,
-    get value() {
-      return view.state.doc.toString();
-    },
-    set value(text) {
-      view.dispatch({
-        changes: { from: 0, to: view.state.doc.length, insert: text },
-        annotations: isolateHistory.of('full'),
-      });
-    },
-    onChange(fn) {
-      listeners.push(fn);
-    },
-    mark(line, message) {
-      const doc = view.state.doc;
-      const at = line > 0 ? { from: doc.line(Math.min(line, doc.lines)).from, message } : null;
-      view.dispatch({ effects: setMark.of(at) });
-    },
-    unmark() {
-      view.dispatch({ effects: setMark.of(null) });
-    },
-  };
+  const ed = editorLib().makeEditor(id, value, small, () => listeners.forEach((fn) => fn()));
+  ed.onChange = (fn) => listeners.push(fn);
+  return ed;
 }
