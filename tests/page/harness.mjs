@@ -197,3 +197,14 @@ export async function finishPage(opened) {
 export function tap(locator) {
   return locator.click({ force: true });
 }
+
+// A code editor's text as the page reads it, by a selector of its box (.cm-editor).
+export function codeText(opened, box = '#lvBody .cm-editor') {
+  return opened.q(`editorRecords.get(document.querySelector(${JSON.stringify(box)})).value`);
+}
+
+// Sets a code editor's text as one change, as Reset does; for steps that must happen
+// without a pause between them. Typing goes through the editor itself (locator.fill).
+export function setCodeText(opened, text, box = '#lvBody .cm-editor') {
+  return opened.q(`editorRecords.get(document.querySelector(${JSON.stringify(box)})).value = ${JSON.stringify(text)}`);
+}

@@ -164,6 +164,13 @@ export function guardClean(text) {
   return text.replace(GUARD_PIECES, '');
 }
 
+// The program with its checks for a run in a worker, whose own guard object the checks
+// call by `name`; `pieces` is the source of the expression that finds them again.
+export function guardForWorker(body, params) {
+  const name = guardName(body, params);
+  return { name, text: guardInstrument(body, name), pieces: GUARD_PIECES.source };
+}
+
 // The compiled line holding the body's first line after `before`: guardCompile's
 // function puts one line of its own ahead of the body.
 export function guardFirstLine(before) {

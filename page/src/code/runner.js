@@ -1,10 +1,13 @@
 // Code runner: a learner's program runs in a Web Worker made for that one run, and hands
 // back what it prints as it arrives. Used by the coding lab and the command-program lab.
 
-import { guardArm, guardClean, guardCompile, guardFirstLine, isGuardTimeout } from './guard.js';
+import { guardArm, guardClean, guardCompile, guardFirstLine, guardForWorker, isGuardTimeout } from './guard.js';
 import { firstLineAfter, learnerLine, stackLines, syntaxProblem } from './positions.js';
 
 const RUN_LIMIT = 2500; // ms, from the moment the worker is made
+// The worker's own checks stop a program this much before the limit, so the line it was
+// running is known; the limit still ends a program that swallows the stop.
+const WORKER_EARLY = 300;
 
 // A printed value: strings as they are, anything else as compact JSON, or as plain
 // text when JSON has none (undefined, functions) or refuses (cycles, BigInt).
@@ -30,26 +33,48 @@ export function errText(e) {
 
 // The worker's side of one run; its source text goes into WORKER_SRC, so it sees only
 // what it is handed. The program's body sees print, console and send, and the
-// worker's own globals.
+// worker's own globals. Its loops and functions call the guard's checks (guard.js),
+// which here stop it at the worker's own deadline; the first stop's stack says where.
 function runInWorker(req, fmt, errText, stackLines) {
+  var stopped = null;
+  var guard = {
+    n: 0,
+    deadline: performance.now() + req.budget,
+    e: function () { guard.n = 0; guard.t(); guard.n = 1024; },
+    t: function () {
+      if (performance.now() <= guard.deadline) return 1024;
+      var stop = new Error('stopped');
+      if (!stopped) stopped = stop;
+      throw stop;
+    },
+  };
+  var pieces = new RegExp(req.pieces, 'g');
   function send(type, text) {
     self.postMessage({ type: type, text: text });
   }
+  function show(v) {
+    return typeof v === 'function' ? fmt(v).replace(pieces, '') : fmt(v);
+  }
   function print() {
     var parts = [];
-    for (var i = 0; i < arguments.length; i++) parts.push(fmt(arguments[i]));
+    for (var i = 0; i < arguments.length; i++) parts.push(show(arguments[i]));
     send('out', parts.join(' '));
   }
-  try {
-    var body = new Function('print', 'console', 'send', req.prelude + '\n' + req.code);
-    body(print, { log: print }, send);
-    self.postMessage({ type: 'done' });
-  } catch (e) {
-    var lines = [];
+  function linesOf(e) {
     try {
-      lines = stackLines(e && e.stack);
-    } catch (err) { /* a stack the program made unreadable */ }
-    self.postMessage({ type: 'error', text: errText(e), lines: lines });
+      return stackLines(e && e.stack);
+    } catch (err) {
+      return []; // a stack the program made unreadable
+    }
+  }
+  try {
+    var body = new Function(req.guard, 'print', 'console', 'send', req.prelude + '\n' + req.code);
+    body(guard, print, { log: print }, send);
+    if (stopped) self.postMessage({ type: 'timeout', lines: linesOf(stopped) });
+    else self.postMessage({ type: 'done' });
+  } catch (e) {
+    if (stopped) self.postMessage({ type: 'timeout', lines: linesOf(stopped) });
+    else self.postMessage({ type: 'error', text: errText(e), lines: linesOf(e) });
   }
 }
 
@@ -86,7 +111,13 @@ function runInPage(code, prelude, onMsg, limit) {
   return performance.now() - start > limit ? { timedOut: true } : {};
 }
 
-// Runs a program; resolves with {}, {error} or {timedOut: true} and never rejects.
+function placedTimeout(lines, first, code) {
+  const line = learnerLine(lines, first, code.split('\n').length);
+  return line ? { timedOut: true, line } : { timedOut: true };
+}
+
+// Runs a program; resolves with {}, {error} or {timedOut: true} and never rejects. An
+// error or time-out also has `line` (and a syntax error `column`) when the place is known.
 // The promise also has stop(), which ends a run still going as its time limit would.
 export function runCode(code, prelude, onMsg, ms) {
   const limit = ms || RUN_LIMIT;
@@ -111,6 +142,7 @@ export function runCode(code, prelude, onMsg, ms) {
     return done;
   }
   let end;
+  const first = firstLineAfter(pre + '\n');
   const done = new Promise((resolve) => {
     let timer = 0;
     let ended = false;
@@ -126,14 +158,18 @@ export function runCode(code, prelude, onMsg, ms) {
       const m = event.data;
       if (ended) return;
       if (m.type === 'done') end({});
-      else if (m.type === 'error') end(placedError(m.text, m.lines || [], firstLineAfter(pre + '\n'), code));
+      else if (m.type === 'error') end(placedError(m.text, m.lines, first, code));
+      else if (m.type === 'timeout') end(placedTimeout(m.lines, first, code));
       else deliver(m);
     };
     worker.onerror = (event) => {
       event.preventDefault();
       end({ error: event.message || 'Something went wrong.' });
     };
-    worker.postMessage({ code, prelude: pre });
+    const guarded = guardForWorker(code, ['print', 'console', 'send']);
+    worker.postMessage({
+      code: guarded.text, guard: guarded.name, pieces: guarded.pieces, prelude: pre, budget: Math.max(limit - WORKER_EARLY, 0.8 * limit),
+    });
   });
   done.stop = () => end({ timedOut: true });
   return done;

@@ -4,6 +4,8 @@
 
 const EDITOR_LIB_ID = 'editor-lib';
 let editorLibrary = null;
+// Each editor's record by its element; the tests reach an editor through it.
+const editorRecords = new WeakMap();
 
 // The library's exports, run once from its text.
 export function editorLib() {
@@ -26,5 +28,6 @@ export function editor(id, value, small) {
   const listeners = [];
   const ed = editorLib().makeEditor(id, value, small, () => listeners.forEach((fn) => fn()));
   ed.onChange = (fn) => listeners.push(fn);
+  editorRecords.set(ed.dom, ed);
   return ed;
 }
