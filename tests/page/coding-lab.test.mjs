@@ -2,7 +2,7 @@
 // Check with its energy and shape gates, and runs that end late or are overtaken.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, openPage, finishPage, tap, codeText } from './harness.mjs';
+import { launchBrowser, openPage, finishPage, tap, codeText, markedLine } from './harness.mjs';
 
 const M = '\u2212';
 const TIMEOUT_LINE = 'Stopped: your code ran too long. Is there a loop that never ends?';
@@ -112,6 +112,28 @@ test('Run fills the console with plain text, the dim and error lines, at most 50
   assert.equal(await status().textContent(), '', 'Run leaves the status line alone');
   assert.deepEqual(await economy(), { energy: 5, mistakes: 0 });
   assert.equal(await o.q('cur.prog'), 0.5, 'a good run moves the bar to half');
+});
+
+test('a failed run is marked on the learner\'s own line until the next edit; a time-out has its own coach line', async () => {
+  await openLesson(0);
+  const CASES = [
+    ['print("a");\nprint(', 'SyntaxError: Unexpected token (line 2, column 7)', 2, /bug|Error|red/],
+    ['print("a");\n\nnull.x;', "a\nTypeError: Cannot read properties of null (reading 'x') (line 3)", 3, /bug|Error|red/],
+    ['print("x");\nlet n = 0;\nwhile (n >= 0) {\n  n++;\n}', 'x\n' + TIMEOUT_LINE + ' (line 3)', 3, /loop/],
+  ];
+  for (const [code, shown, line, coachSays] of CASES) {
+    const before = await consoleText();
+    await press('Run ▶', code);
+    assert.equal(await nextConsole(before, code), shown + '\n', code);
+    const errText = shown.split('\n').pop();
+    assert.deepEqual(await markedLine(o.page), { line, title: errText }, code);
+    const coach = await o.q(`$('#coachText').textContent`);
+    assert.match(coach, coachSays, code);
+    if (line === 3 && /while/.test(code)) assert.doesNotMatch(coach, /quotes|brackets/, 'a time-out does not blame quotes and brackets');
+  }
+  await editorOf().press('End');
+  await o.page.keyboard.type(' ');
+  assert.equal(await markedLine(o.page), null, 'the next edit clears the mark');
 });
 
 test('the draft: stored on every change at once; Reset stores the starter, and Ctrl+Z brings the learner\'s text back', async () => {

@@ -208,3 +208,13 @@ export function codeText(opened, box = '#lvBody .cm-editor') {
 export function setCodeText(opened, text, box = '#lvBody .cm-editor') {
   return opened.q(`editorRecords.get(document.querySelector(${JSON.stringify(box)})).value = ${JSON.stringify(text)}`);
 }
+
+// The line the code editor marks as wrong: its number among the shown lines and its
+// hover text, or null.
+export function markedLine(page) {
+  return page.evaluate(() => {
+    const line = document.querySelector('#lvBody .cm-errorLine');
+    if (!line) return null;
+    return { line: [...document.querySelectorAll('#lvBody .cm-line')].indexOf(line) + 1, title: line.title };
+  });
+}

@@ -21,7 +21,7 @@ export const LINES = {
     'My sensors found a bug. Read the red line and fix it!',
   ],
   timeout: [
-    'I stopped your program: it was still going after a few seconds. Is there a loop that never ends?',
+    'I stopped your program: it was still going. Is there a loop that never ends?',
     'Bzzt, that run went on and on! Check that every loop has a way to stop.',
   ],
   fail: [

@@ -59,3 +59,26 @@ export function learnerLine(lines, first, count) {
 export function firstLineAfter(before, extra) {
   return 3 + lineCount(before || '') - 1 + (extra || 0);
 }
+
+const POS_LOOPS = new Set(['ForStatement', 'ForInStatement', 'ForOfStatement', 'WhileStatement', 'DoWhileStatement']);
+
+// A time-out is caught by the check at the end of a loop's body, on its closing line;
+// the learner looks for the loop by its first line. Other lines stay as they are.
+export function loopLine(code, line) {
+  let ast;
+  try {
+    ast = acorn.parse(code, { ...POS_PARSE, locations: true });
+  } catch (err) {
+    return line;
+  }
+  let found = line;
+  const visit = (node) => {
+    if (POS_LOOPS.has(node.type) && node.body.loc.end.line === line) found = node.loc.start.line;
+    for (const v of Object.values(node)) {
+      if (Array.isArray(v)) v.forEach((k) => k && typeof k.type === 'string' && visit(k));
+      else if (v && typeof v.type === 'string' && v !== node.loc) visit(v);
+    }
+  };
+  visit(ast);
+  return found;
+}

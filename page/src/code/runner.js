@@ -2,11 +2,11 @@
 // back what it prints as it arrives. Used by the coding lab and the command-program lab.
 
 import { guardArm, guardClean, guardCompile, guardFirstLine, guardForWorker, isGuardTimeout } from './guard.js';
-import { firstLineAfter, learnerLine, stackLines, syntaxProblem } from './positions.js';
+import { firstLineAfter, learnerLine, loopLine, stackLines, syntaxProblem } from './positions.js';
 
 const RUN_LIMIT = 2500; // ms, from the moment the worker is made
 // The worker's own checks stop a program this much before the limit, so the line it was
-// running is known; the limit still ends a program that swallows the stop.
+// running is known; the run still ends at the limit, also for a program that swallows the stop.
 const WORKER_EARLY = 300;
 
 // A printed value: strings as they are, anything else as compact JSON, or as plain
@@ -104,7 +104,7 @@ function runInPage(code, prelude, onMsg, limit) {
     const body = guardCompile(['print', 'console', 'send'], prelude + '\n' + code);
     body(print, { log: print }, send);
   } catch (e) {
-    if (isGuardTimeout(e)) return { timedOut: true };
+    if (isGuardTimeout(e)) return placedTimeout(stackLines(e.stack), guardFirstLine(prelude + '\n'), code);
     return placedError(errText(e), stackLines(e && e.stack), guardFirstLine(prelude + '\n'), code);
   }
   // A program that caught the guard's error and went on has still run too long.
@@ -113,7 +113,7 @@ function runInPage(code, prelude, onMsg, limit) {
 
 function placedTimeout(lines, first, code) {
   const line = learnerLine(lines, first, code.split('\n').length);
-  return line ? { timedOut: true, line } : { timedOut: true };
+  return line ? { timedOut: true, line: loopLine(code, line) } : { timedOut: true };
 }
 
 // Runs a program; resolves with {}, {error} or {timedOut: true} and never rejects. An
@@ -146,6 +146,7 @@ export function runCode(code, prelude, onMsg, ms) {
   const done = new Promise((resolve) => {
     let timer = 0;
     let ended = false;
+    let late = { timedOut: true }; // the time-out's result, with its line once known
     end = (result) => {
       if (ended) return;
       ended = true;
@@ -153,13 +154,13 @@ export function runCode(code, prelude, onMsg, ms) {
       worker.terminate();
       resolve(result);
     };
-    timer = setTimeout(() => end({ timedOut: true }), limit);
+    timer = setTimeout(() => end(late), limit);
     worker.onmessage = (event) => {
       const m = event.data;
       if (ended) return;
       if (m.type === 'done') end({});
       else if (m.type === 'error') end(placedError(m.text, m.lines, first, code));
-      else if (m.type === 'timeout') end(placedTimeout(m.lines, first, code));
+      else if (m.type === 'timeout') late = placedTimeout(m.lines, first, code);
       else deliver(m);
     };
     worker.onerror = (event) => {

@@ -2,7 +2,7 @@
 // a ping-pong timeline with a live graph of the curve (a4).
 
 import { guardArm, guardCompile, guardFirstLine, isGuardTimeout } from '../../code/guard.js';
-import { learnerLine, placedText, stackLines, syntaxProblem } from '../../code/positions.js';
+import { learnerLine, loopLine, placedText, stackLines, syntaxProblem } from '../../code/positions.js';
 import { PI, cssVar, h } from '../../core/dom.js';
 import { store } from '../../core/records.js';
 import { editor } from '../../play/code-editor.js';
@@ -49,7 +49,8 @@ function liveErrorText(err) {
 // The learner's line a run-time error was thrown on, or 0.
 function liveErrorLine(err, text) {
   try {
-    return learnerLine(stackLines(err && err.stack), guardFirstLine(''), text.split('\n').length);
+    const line = learnerLine(stackLines(err && err.stack), guardFirstLine(''), text.split('\n').length);
+    return isGuardTimeout(err) ? loopLine(text, line) : line;
   } catch (e) {
     return 0;
   }

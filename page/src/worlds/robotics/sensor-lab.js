@@ -3,7 +3,7 @@
 // compiled through the guard: the top level and every call get a time budget.
 
 import { guardArm, guardCompile, guardFirstLine, isGuardTimeout } from '../../code/guard.js';
-import { learnerLine, placedText, stackLines, syntaxProblem } from '../../code/positions.js';
+import { learnerLine, loopLine, placedText, stackLines, syntaxProblem } from '../../code/positions.js';
 import { PI, clamp, h } from '../../core/dom.js';
 import { store } from '../../core/records.js';
 import { coachEvent } from '../../play/coach-event.js';
@@ -21,7 +21,6 @@ const LOOP_TEXT = {
   run: 'Run ▶',
   stop: 'Stop ■',
   stopped: 'Stopped.',
-  tooLong: 'Stopped: your code ran too long. Is there a loop that never ends?',
   noLoop: 'Write a function called loop(s).',
   badResult: 'loop(s) must return something like { left: 50, right: 50 }',
   roamPass: '20 seconds with zero bumps. Lesson complete!',
@@ -42,9 +41,9 @@ function loopProblem(e, code, prefix) {
   try {
     lines = stackLines(e && e.stack);
   } catch (err) { /* a thrown value with an unreadable stack */ }
-  const line = learnerLine(lines, guardFirstLine(LOOP_BEFORE), code.split('\n').length);
-  const what = isGuardTimeout(e) ? LOOP_TEXT.tooLong : prefix + loopErrMessage(e);
-  return { text: placedText(what, line), line };
+  const at = learnerLine(lines, guardFirstLine(LOOP_BEFORE), code.split('\n').length);
+  const line = isGuardTimeout(e) ? loopLine(code, at) : at;
+  return { text: placedText(prefix + loopErrMessage(e), line), line };
 }
 
 // A thrown value's message. Reading it runs no learner code that could escape.
