@@ -70,6 +70,12 @@ const EDITOR_EXTENSIONS = [
   EditorState.tabSize.of(2),
   EditorView.lineWrapping,
   keymap.of([...closeBracketsKeymap, ...defaultKeymap, ...historyKeymap, indentWithTab]),
+  // Escape lets Tab leave for two seconds; coming back in, Tab indents again at once.
+  EditorView.domEventHandlers({
+    focus(e, view) {
+      view.setTabFocusMode(false);
+    },
+  }),
 ];
 
 // The editor's record: `dom` to place, `value` to read or set (undoably), `mark(line,
