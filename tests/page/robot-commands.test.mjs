@@ -79,8 +79,7 @@ test('programs are collected, played and judged', async () => {
       lines: ['SyntaxError: Unexpected token (line 2, column 12)'], status: '', cls: '', mark: 2 },
     { name: 'a thrown error', text: 'forward(50);\n\nthrow new RangeError("no");', secs: 0.2,
       lines: ['RangeError: no (line 3)'], status: '', cls: '', mark: 3 },
-    { name: 'a program that never ends', text: 'forward(50);\nlet n = 0;\nwhile (n >= 0) {\n  n++;\n}', secs: 0.2,
-      lines: ['Stopped: your program ran too long. (line 3)'], status: '', cls: '', mark: 3 },
+
     { name: 'raw messages past the checks', text: 'send("cmd", "fly"); send("cmd", \'["forward", 1e999]\'); send("cmd", 7); forward(10);',
       secs: 0.5, lines: ['Skipped a "cmd" message the robot could not read: send it a pair like ["forward", 50].',
         '1 commands sent to the robot.', 'Done. Travelled 10 cm, ended 10 cm from start.'], status: SHORT, cls: 'fail' },
@@ -88,6 +87,18 @@ test('programs are collected, played and judged', async () => {
       lines: ['8 commands sent to the robot.', 'Done. Travelled 400 cm, ended 0 cm from start.'],
       status: 'Back home! Lesson complete.', cls: 'pass' },
   ];
+  // A program that never ends: the worker stops it on its own clock, the page at its
+  // limit on the paused one, which is moved on here.
+  await page.fill('#lvBody .cm-content', 'forward(50);\nlet n = 0;\nwhile (n >= 0) {\n  n++;\n}');
+  await tap(page.getByRole('button', { name: 'Run ▶' }));
+  await page.waitForTimeout(2600);
+  await page.clock.runFor(2600);
+  for (let i = 0; i < 100 && !(await read(o)).lines.length; i++) await new Promise((ok) => setTimeout(ok, 100));
+  const stopped = 'Stopped: your program ran too long. (line 3)';
+  assert.deepEqual((await read(o)).lines, [stopped]);
+  assert.deepEqual(await markedLine(page), { line: 3, title: stopped });
+  assert.doesNotMatch(await q(`$('#coachText').textContent`), /quotes|brackets/, 'the time-out has its own coach line');
+  assert.match(await q(`$('#coachText').textContent`), /loop/);
   for (const c of cases) {
     await run(o, c.text);
     await seconds(page, c.secs);

@@ -150,14 +150,15 @@ test('without workers the program runs on the page, its messages delivered befor
 });
 
 test('without workers a program that never ends is stopped at the limit and the page goes on', async () => {
+  // A stop the program swallows is still a time-out, with no line to show.
   const CASES = [
-    'print("x"); while (true) {}',
-    'for (;;) { try { for (;;); } catch (e) { print("caught"); } }',
-    'function spin() { for (;;); }\ntry { spin(); } catch (e) {}\nprint("carried on")',
+    ['print("x"); while (true) {}', { timedOut: true, line: 1 }],
+    ['for (;;) { try { for (;;); } catch (e) { print("caught"); } }', { timedOut: true, line: 1 }],
+    ['function spin() { for (;;); }\ntry { spin(); } catch (e) {}\nprint("carried on")', { timedOut: true }],
   ];
-  for (const code of CASES) {
+  for (const [code, want] of CASES) {
     const r = await run(inPage, code, '', 300);
-    assert.deepEqual(r.result, { timedOut: true, line: 1 }, code);
+    assert.deepEqual(r.result, want, code);
     assert.ok(r.ms < 300 + 1500, `${code}: ${r.ms} ms`);
     // The page's timers run again.
     assert.equal(await inPage.page.evaluate(() => new Promise((res) => setTimeout(() => res('tick'), 10))), 'tick');

@@ -39,7 +39,8 @@ function runInWorker(req, fmt, errText, stackLines) {
   var stopped = null;
   var guard = {
     n: 0,
-    deadline: performance.now() + req.budget,
+    // The page's deadline, from the time origin both sides share.
+    deadline: req.until - performance.timeOrigin,
     e: function () { guard.n = 0; guard.t(); guard.n = 1024; },
     t: function () {
       if (performance.now() <= guard.deadline) return 1024;
@@ -169,7 +170,7 @@ export function runCode(code, prelude, onMsg, ms) {
     };
     const guarded = guardForWorker(code, ['print', 'console', 'send']);
     worker.postMessage({
-      code: guarded.text, guard: guarded.name, pieces: guarded.pieces, prelude: pre, budget: Math.max(limit - WORKER_EARLY, 0.8 * limit),
+      code: guarded.text, guard: guarded.name, pieces: guarded.pieces, prelude: pre, until: performance.timeOrigin + performance.now() + Math.max(limit - WORKER_EARLY, 0.8 * limit),
     });
   });
   done.stop = () => end({ timedOut: true });
