@@ -127,7 +127,7 @@ test('r3: programs that do not start, errors inside loop, Stop, and the draft', 
     ['function lop(s) { return { left: 1, right: 1 }; }', /^Error: Write a function called loop\(s\)\.$/, 0],
     ['const loop = 5;', /^Error: Write a function called loop\(s\)\.$/, 0],
     ['undeclared = 3; function loop(s) { return { left: 1, right: 1 }; }', /^Error: undeclared is not defined \(line 1\)$/, 1],
-    ['\nthrow new Error("at the top"); function loop() {}', /^Error: at the top \(line 2\)$/, 2],
+    ['let a = 1;\nthrow new Error("at the top"); function loop() {}', /^Error: at the top \(line 2\)$/, 2],
   ];
   for (const [text, msg, mark] of cases) {
     await runProgram(o, text);
