@@ -7,7 +7,7 @@ import { firstLineAfter, learnerLine, loopLine, stackLines, syntaxProblem } from
 const RUN_LIMIT = 2500; // ms, from the moment the worker is made
 // The worker's own checks stop a program this much before the limit, so the line it was
 // running is known; the run still ends at the limit, also for a program that swallows the stop.
-const WORKER_EARLY = 300;
+const WORKER_EARLY = 500;
 
 // A printed value: strings as they are, anything else as compact JSON, or as plain
 // text when JSON has none (undefined, functions) or refuses (cycles, BigInt).
@@ -39,8 +39,8 @@ function runInWorker(req, fmt, errText, stackLines) {
   var stopped = null;
   var guard = {
     n: 0,
-    // The page's deadline, from the time origin both sides share.
-    deadline: req.until - performance.timeOrigin,
+    // From the worker's own start: the page's clock may be a test's paused one.
+    deadline: performance.now() + req.budget,
     e: function () { guard.n = 0; guard.t(); guard.n = 1024; },
     t: function () {
       if (performance.now() <= guard.deadline) return 1024;
@@ -170,7 +170,7 @@ export function runCode(code, prelude, onMsg, ms) {
     };
     const guarded = guardForWorker(code, ['print', 'console', 'send']);
     worker.postMessage({
-      code: guarded.text, guard: guarded.name, pieces: guarded.pieces, prelude: pre, until: performance.timeOrigin + performance.now() + Math.max(limit - WORKER_EARLY, 0.8 * limit),
+      code: guarded.text, guard: guarded.name, pieces: guarded.pieces, prelude: pre, budget: Math.max(limit - WORKER_EARLY, 0.8 * limit),
     });
   });
   done.stop = () => end({ timedOut: true });
