@@ -107,12 +107,13 @@ test('a prelude\'s names reach the program, and its throws end the run; send pas
 
 test('a run past its limit is stopped with its earlier output; overlapping runs keep their own', async () => {
   const [slow, quick] = await Promise.all([
-    run(worker, 'print("before"); while (true) {}', '', 400),
+    // Long enough for the worker's own stop, half a second before the limit, to say where.
+    run(worker, 'print("before"); while (true) {}', '', 1500),
     run(worker, 'print("quick")'),
   ]);
   assert.deepEqual(slow.result, { timedOut: true, line: 1 });
   assert.deepEqual(outs(slow), ['before']);
-  assert.ok(slow.ms >= 390 && slow.ms < 3000, `${slow.ms} ms`);
+  assert.ok(slow.ms >= 1490 && slow.ms < 4000, `${slow.ms} ms`);
   assert.deepEqual([quick.result, outs(quick)], [{}, ['quick']]);
   const forever = await run(worker, 'let n = 0;\nfor (;;) {\n  n++;\n}');
   assert.deepEqual(forever.result, { timedOut: true, line: 2 }, 'the line of the loop that never ended');
