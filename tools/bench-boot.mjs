@@ -3,26 +3,27 @@
 // of each, taken in turn, in headless Chromium with no outside requests (three.js comes
 // from the npm package at the launcher's path, the web fonts are refused). Prints the medians of
 // DOMContentLoaded (the map is drawn by then) and of the first paint, with the ratio of
-// the page to the blank one.
-// Run after a build: node tools/bench-boot.mjs [build dir] [loads, default 10]
-//   [--page name=file.html ...]  (further pages measured in the same run, e.g. an older build)
+// the page to the blank one, then the time from pressing the first lesson's level to an
+// editor that takes typing. With --before <page.html> (an earlier build of the page) that
+// page is loaded in the same rotation, so a change is measured against its own past.
+// Run after a build: node tools/bench-boot.mjs [build dir] [loads, default 10] [--before <page.html>].
 import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { join, resolve } from 'node:path';
 import { chromium } from 'playwright-core';
 
 const require = createRequire(import.meta.url);
-const args = process.argv.slice(2);
-const extra = [];
-for (let i = args.indexOf('--page'); i >= 0; i = args.indexOf('--page')) extra.push(...args.splice(i, 2).slice(1));
-const build = resolve(args[0] || 'build');
-const LOADS = Number(args[1] || 10);
+const argv = process.argv.slice(2);
+const beforeAt = argv.indexOf('--before');
+const BEFORE = beforeAt >= 0 ? argv.splice(beforeAt, 2)[1] : null;
+const build = resolve(argv[0] || 'build');
+const LOADS = Number(argv[1] || 10);
 const APP = 'http://127.0.0.1:47813/';
 const PAGES = {
   quillora: readFileSync(join(build, 'page', 'quillora.html')),
   blank: Buffer.from('<!doctype html><html lang="en"><head><meta charset="utf-8"><title>blank</title></head><body></body></html>'),
 };
-for (const spec of extra) PAGES[spec.slice(0, spec.indexOf('='))] = readFileSync(spec.slice(spec.indexOf('=') + 1));
+if (BEFORE) PAGES.before = readFileSync(BEFORE);
 const THREE_JS = readFileSync(require.resolve('three/build/three.min.js'));
 
 const browser = await chromium.launch({
@@ -32,7 +33,7 @@ const browser = await chromium.launch({
     '--disable-background-networking', '--disable-component-update', '--no-first-run'],
 });
 
-async function load(body) {
+async function load(body, then) {
   const context = await browser.newContext({ viewport: { width: 1100, height: 860 } });
   await context.route('**/*', (route) => {
     const url = new URL(route.request().url());
@@ -57,25 +58,42 @@ async function load(body) {
       paint: (performance.getEntriesByName('first-paint')[0] || { startTime: performance.now() }).startTime,
     }), 200));
   }));
+  if (then) seen.lab = await then(page);
   await context.close();
   return seen;
+}
+
+// Pressing the first level on the map until its code box takes typing (a text area or
+// the editor's content), timed inside the page.
+async function openLab(page) {
+  return page.evaluate(() => new Promise((done) => {
+    const editable = () => document.querySelector('#code-c1:is(textarea, [contenteditable="true"])');
+    const t0 = performance.now();
+    document.querySelector('button.node').click();
+    const look = () => (editable() ? done(performance.now() - t0) : requestAnimationFrame(look));
+    look();
+  }));
 }
 
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const times = Object.fromEntries(Object.keys(PAGES).map((name) => [name, []]));
 await load(PAGES.blank); // warms the browser up; not counted
 for (let i = 0; i < LOADS; i++) {
-  for (const name of Object.keys(PAGES)) times[name].push(await load(PAGES[name]));
+  for (const name of Object.keys(PAGES)) times[name].push(await load(PAGES[name], name === 'blank' ? null : openLab));
 }
 await browser.close();
 
 console.log(`boot, median of ${LOADS} fresh loads each (ms):`);
+const pages = BEFORE ? ['quillora', 'before'] : ['quillora'];
 for (const what of ['ready', 'paint']) {
   const b = median(times.blank.map((t) => t[what]));
   const label = what === 'ready' ? 'DOMContentLoaded' : 'first paint';
-  const cells = Object.keys(PAGES).filter((n) => n !== 'blank').map((n) => {
-    const q = median(times[n].map((t) => t[what]));
-    return `${n} ${q.toFixed(0).padStart(5)} (${(q / b).toFixed(2)}x)`;
-  });
-  console.log(`  ${label.padEnd(17)} blank ${b.toFixed(0).padStart(5)}   ${cells.join('   ')}`);
+  for (const name of pages) {
+    const q = median(times[name].map((t) => t[what]));
+    console.log(`  ${label.padEnd(17)} ${name.padEnd(8)} ${q.toFixed(0).padStart(5)}   blank ${b.toFixed(0).padStart(5)}   ratio ${(q / b).toFixed(2)}`);
+  }
+}
+for (const name of pages) {
+  console.log(`  level pressed → code box takes typing, ${name}: ${median(times[name].map((t) => t.lab)).toFixed(0)} ms`);
+  console.log(`  page size, ${name}: ${PAGES[name].length} bytes`);
 }

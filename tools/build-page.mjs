@@ -4,6 +4,9 @@
 // The script is the modules under page/src bundled by esbuild from app/main.js into one
 // strict immediately invoked function that puts nothing on the global object.
 //   node tools/build-page.mjs <out.html> [--test] [--meta <metafile.json>]
+// CodeMirror (page/src/play/editor-lib.js and its packages) is bundled on its own into an
+// inert <script type="text/plain"> at <!--@editor-->, which the page runs when code is
+// first shown, so the map's boot does not parse it.
 // The shipped page is minified. --test builds it unminified with one more module that
 // lets tests evaluate code inside the bundle's scope (window.__q), where the modules'
 // top-level names keep their own spelling.
@@ -15,6 +18,7 @@ import { fileURLToPath } from 'node:url';
 const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), '..');
 const PAGE = join(ROOT, 'page');
 export const ENTRY = join(PAGE, 'src/app/main.js');
+const EDITOR_ENTRY = join(PAGE, 'src/play/editor-lib.js');
 const TEST_HOOK = 'window.__q = function (src) { return eval(src); };\n';
 
 // esbuild's options for the page's script; the module graph command bundles with the same.
@@ -39,6 +43,24 @@ export function scriptOptions(test) {
   };
 }
 
+// The editor's bundle: one expression statement that leaves its exports in `editorLib`,
+// a name local to the function the page runs it in.
+async function editorBundle(test) {
+  const result = await build({
+    entryPoints: [EDITOR_ENTRY],
+    bundle: true,
+    format: 'iife',
+    globalName: 'editorLib',
+    target: 'chrome100',
+    minify: !test,
+    legalComments: 'none',
+    charset: 'utf8',
+    write: false,
+    absWorkingDir: ROOT,
+  });
+  return inlineSafe(result.outputFiles[0].text);
+}
+
 function styleSheet() {
   const dir = join(PAGE, 'style');
   return readdirSync(dir).filter((f) => f.endsWith('.css')).sort()
@@ -59,8 +81,10 @@ function inlineSafe(js) {
 export async function buildPage(test, extra = {}) {
   const result = await build({ ...scriptOptions(test), ...extra });
   const js = inlineSafe(result.outputFiles[0].text);
+  const lib = await editorBundle(test);
   const doc = readFileSync(join(PAGE, 'index.html'), 'utf8')
     .replace('<!--@style-->', () => styleSheet())
+    .replace('<!--@editor-->', () => lib)
     .replace('<!--@script-->', () => js);
   return { doc, metafile: result.metafile };
 }

@@ -4,12 +4,12 @@
 // from the map.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, openPage, finishPage, tap } from './harness.mjs';
+import { launchBrowser, openPage, finishPage, tap, codeText } from './harness.mjs';
 import { SPY, json, open as openLesson } from './anim-browser.mjs';
 
 const START = ['// This code runs 60 times a second.', '// t is the time in seconds since the start.',
   'obj.rotation.y = t;', 'obj.position.y = 0.5 * Math.sin(2 * t);'].join('\n');
-const TOO_LONG = 'Error while running: your code ran too long in one frame (over 40 ms). Is there a loop that never ends?';
+const TOO_LONG = 'Error while running: your code ran too long in one frame (over 40 ms). Is there a loop that never ends? (line 1)';
 const open = openLesson('a3');
 
 let browser;
@@ -17,6 +17,14 @@ before(async () => { browser = await launchBrowser(); });
 after(() => browser.close());
 
 const errorLine = (page) => page.locator('#lvBody p.status.fail').textContent();
+// The editor's marked line: its number, the line's hover text and the gutter dot's.
+const marked = (page) => page.evaluate(() => {
+  const line = document.querySelector('#lvBody .cm-errorLine');
+  if (!line) return null;
+  const lines = [...document.querySelectorAll('#lvBody .cm-line')];
+  const dot = [...document.querySelectorAll('#lvBody .cm-errorDot')].find((d) => d.textContent && d.title);
+  return { line: lines.indexOf(line) + 1, title: line.title, dot: dot ? dot.title : null };
+});
 
 // The box's pose over a few drawn frames (however slowly a loaded machine draws them),
 // and whether frames kept coming meanwhile.
@@ -32,11 +40,12 @@ async function watchBox(o, frames = 4) {
   return { frames, still: poses.every((p) => JSON.stringify(p) === JSON.stringify(rest)) };
 }
 
-// Types a whole program and waits until it has been compiled (and maybe run).
+// Types a whole program and waits until it has been compiled (250 ms after the last
+// change) and maybe run.
 async function type(page, text) {
   await page.locator('#code-a3').fill(text);
   await page.waitForFunction((t) => localStorage.getItem('quillora:draft:a3') === JSON.stringify(t), text);
-  await page.waitForTimeout(150);
+  await page.waitForTimeout(400);
 }
 
 test('a3: the starting program runs; examples, drafts and compile errors', async () => {
@@ -44,18 +53,19 @@ test('a3: the starting program runs; examples, drafts and compile errors', async
   const { page, q } = o;
   await q(open);
   await q(SPY);
-  assert.equal(await page.locator('#code-a3').inputValue(), START);
-  assert.deepEqual(await json(o, `{ cls: document.querySelector('#code-a3').className, live: document.querySelector('#lvBody p.status.fail').getAttribute('aria-live'),
+  assert.equal(await codeText(o), START);
+  assert.deepEqual(await json(o, `{ cls: [...document.querySelector('#code-a3').closest('.cm-editor').classList].filter((c) => !c.startsWith('\u037c')).join(' '), live: document.querySelector('#lvBody p.status.fail').getAttribute('aria-live'),
     pressed: document.querySelectorAll('#lvBody .seg [aria-pressed="true"]').length,
     examples: [...document.querySelectorAll('#lvBody .seg button')].map((b) => b.textContent) }`),
-  { cls: 'editor small', live: 'polite', pressed: 0, examples: ['Spin', 'Bounce', 'Orbit', 'Pulse', 'Rainbow'] });
+  { cls: 'cm-editor editor small', live: 'polite', pressed: 0, examples: ['Spin', 'Bounce', 'Orbit', 'Pulse', 'Rainbow'] });
   let w = await watchBox(o);
   assert.ok(w.frames > 2 && !w.still, 'the box moves');
   assert.equal(await errorLine(page), '');
 
-  await type(page, 'obj.rotation.y = (');
-  const message = await q(`(() => { try { new Function('obj', 't', 'obj.rotation.y = ('); } catch (e) { return e.message; } })()`);
-  assert.equal(await errorLine(page), 'Error: ' + message);
+  await type(page, '// a comment\nobj.rotation.y = (');
+  const wrong = 'Error: Unexpected token (line 2, column 19)';
+  assert.equal(await errorLine(page), wrong, 'the learner\'s own line and column');
+  assert.deepEqual(await marked(page), { line: 2, title: wrong, dot: wrong }, 'marked on that line');
   w = await watchBox(o);
   assert.ok(w.frames > 2 && w.still, 'the box rests until the text compiles');
 
@@ -63,10 +73,19 @@ test('a3: the starting program runs; examples, drafts and compile errors', async
   assert.equal(await errorLine(page), '', 'an empty program compiles');
   assert.ok((await watchBox(o)).still, 'and does nothing');
 
+  // An example is one undoable change: Ctrl+Z brings the learner's own code back.
+  await type(page, 'obj.position.y = 2; // mine');
+  await page.locator('#lvBody .seg button', { hasText: 'Spin' }).click();
+  assert.match(await codeText(o), /obj\.rotation\.y = t;/);
+  await page.locator('#code-a3').focus();
+  await page.keyboard.press('Control+z');
+  assert.equal(await codeText(o), 'obj.position.y = 2; // mine', 'undo after an example');
+  await page.waitForFunction(() => localStorage.getItem('quillora:draft:a3') === JSON.stringify('obj.position.y = 2; // mine'));
+
   const examples = [['Rainbow', 'obj.material.color.setHSL((0.1 * t) % 1, 0.7, 0.55);'], ['Pulse', 'obj.scale.set(s, s, s);']];
   for (const [name, line] of examples) {
     await page.locator('#lvBody .seg button', { hasText: name }).click();
-    const text = await page.locator('#code-a3').inputValue();
+    const text = await codeText(o);
     assert.ok(text.split('\n').includes(line), `${name}: ${text}`);
     assert.equal(await q(`store.get('quillora:draft:a3')`), text, 'stored at once');
     assert.equal(await errorLine(page), '');
@@ -74,11 +93,11 @@ test('a3: the starting program runs; examples, drafts and compile errors', async
   }
   await q('closeLevel()');
   await q(open);
-  assert.match(await page.locator('#code-a3').inputValue(), /obj\.scale\.set\(s, s, s\)/, 'the chosen example comes back');
+  assert.match(await codeText(o), /obj\.scale\.set\(s, s, s\)/, 'the chosen example comes back');
   await type(page, 'obj.position.x = 1; // mine');
   await q('closeLevel()');
   await q(open);
-  assert.equal(await page.locator('#code-a3').inputValue(), 'obj.position.x = 1; // mine', 'and so does typed text');
+  assert.equal(await codeText(o), 'obj.position.x = 1; // mine', 'and so does typed text');
   await finishPage(o);
 });
 
@@ -94,7 +113,8 @@ test('a3: hostile programs stop with a message while the page and the scene go o
     ['throw "oops";', 'Error while running: oops'],
     ['throw null;', 'Error while running: null'],
     ['obj.nothing.x = 1;', null],
-    ['if (t > 0.3) throw new RangeError("late");\nobj.position.y = 1;', 'Error while running: late'],
+    ['if (t > 0.3) throw new RangeError("late");\nobj.position.y = 1;', 'Error while running: late (line 1)'],
+    ['obj.position.y = 1;\nfor (let i = 0; i >= 0; i++) {\n  obj.position.x = i;\n}', TOO_LONG.replace('(line 1)', '(line 2)')],
   ];
   for (const [program, want] of cases) {
     await type(page, program);
@@ -102,6 +122,8 @@ test('a3: hostile programs stop with a message while the page and the scene go o
       null, { timeout: 120000 });
     const line = await errorLine(page);
     if (want) assert.equal(line, want, program);
+    const where = /\(line (\d+)\)$/.exec(line);
+    if (where) assert.deepEqual(await marked(page), { line: Number(where[1]), title: line, dot: line }, program);
     else assert.match(line, /^Error while running: \S/, program);
     const w = await watchBox(o);
     assert.ok(w.frames > 2 && w.still, `${program}: frames go on (${w.frames}) with the box at rest`);

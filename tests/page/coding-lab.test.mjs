@@ -2,7 +2,7 @@
 // Check with its energy and shape gates, and runs that end late or are overtaken.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, openPage, finishPage, tap } from './harness.mjs';
+import { launchBrowser, openPage, finishPage, tap, codeText, markedLine } from './harness.mjs';
 
 const M = '\u2212';
 const TIMEOUT_LINE = 'Stopped: your code ran too long. Is there a loop that never ends?';
@@ -26,7 +26,7 @@ after(async () => {
   await browser.close();
 });
 
-const editorOf = () => o.page.locator('textarea.editor');
+const editorOf = () => o.page.locator('#lvBody .cm-content');
 const status = () => o.page.locator('.challenge .status');
 const consoleText = () => o.page.locator('pre.console').innerText();
 
@@ -62,9 +62,10 @@ test('the lab: editor with the starter, Run and Reset, the console, the challeng
     const lab = document.querySelector('#lvBody .lab');
     const box = document.querySelector('#lvBody article > .challenge');
     return {
-      lab: [...lab.children].map((el) => el.tagName.toLowerCase() + (el.className ? '.' + el.className.replace(/ /g, '.') : '')),
+      // CodeMirror's generated style classes start with \u037c.
+      lab: [...lab.children].map((el) => [el.tagName.toLowerCase(), ...[...el.classList].filter((c) => !c.startsWith('\u037c'))].join('.')),
       heading: lab.querySelector('h3').textContent,
-      editorId: lab.querySelector('textarea').id,
+      editorId: lab.querySelector('.cm-content').id,
       buttons: [...lab.querySelectorAll('.row button')].map((b) => [b.textContent, b.className]),
       console: [lab.querySelector('pre').getAttribute('aria-live'), lab.querySelector('pre').getAttribute('aria-label'),
         lab.querySelector('pre').innerHTML],
@@ -76,7 +77,7 @@ test('the lab: editor with the starter, Run and Reset, the console, the challeng
       after: box.nextElementSibling.textContent,
     };
   });
-  assert.deepEqual(s.lab, ['h3', 'textarea.editor', 'div.row', 'pre.console']);
+  assert.deepEqual(s.lab, ['h3', 'div.cm-editor.editor', 'div.row', 'pre.console']);
   assert.equal(s.heading, 'Try it');
   assert.equal(s.editorId, 'code-c1');
   assert.deepEqual(s.buttons, [['Run ▶', 'btn primary'], ['Reset code', 'btn']]);
@@ -86,7 +87,7 @@ test('the lab: editor with the starter, Run and Reset, the console, the challeng
   assert.deepEqual(s.check, ['Check my answer', 'btn primary', '10px']);
   assert.deepEqual(s.status, ['', 'polite']);
   assert.equal(s.after, 'Skip and finish with 1 ★');
-  assert.equal(await editorOf().inputValue(), await o.q('CODING_LESSONS[0].starter'));
+  assert.equal(await codeText(o), await o.q('CODING_LESSONS[0].starter'));
 });
 
 test('Run fills the console with plain text, the dim and error lines, at most 500 lines', async () => {
@@ -94,16 +95,16 @@ test('Run fills the console with plain text, the dim and error lines, at most 50
   const CASES = [
     ['// nothing to say', '(nothing printed)', 'dim'],
     ['print("<b>hi</b>");\nprint(1, [2, "x"]);', '<b>hi</b>\n1 [2,"x"]\n', null],
-    ['print("a");\nmissing.y;', 'a\nReferenceError: missing is not defined\n', 'err'],
+    ['print("a");\nmissing.y;', 'a\nReferenceError: missing is not defined (line 2)\n', 'err'],
     ['print("b"', null, 'err'],
     ['for (let i = 0; i < 600; i++) print(i);', Array.from({ length: 500 }, (_, i) => i + '\n').join(''), null],
-    ['print("x");\nwhile (true) {}', 'x\n' + TIMEOUT_LINE + '\n', 'err'],
+    ['print("x");\nwhile (true) {}', 'x\n' + TIMEOUT_LINE + ' (line 2)\n', 'err'],
   ];
   for (const [code, want, span] of CASES) {
     const before = await consoleText();
     await press('Run ▶', code);
     const text = await nextConsole(before, code);
-    if (want === null) assert.match(text, /^SyntaxError: /, code);
+    if (want === null) assert.match(text, /^SyntaxError: [^\n]+ \(line 1, column \d+\)\n$/, code);
     else assert.equal(text, want, code);
     const spans = await o.page.evaluate(() => [...document.querySelectorAll('pre.console *')].map((el) => el.outerHTML.split('>')[0]));
     assert.deepEqual(spans, span ? [`<span class="${span}"`] : [], code);
@@ -113,21 +114,47 @@ test('Run fills the console with plain text, the dim and error lines, at most 50
   assert.equal(await o.q('cur.prog'), 0.5, 'a good run moves the bar to half');
 });
 
-test('the draft: kept 300 ms after the last key, even when the level closes first; Reset stores the starter', async () => {
+test('a failed run is marked on the learner\'s own line until the next edit; a time-out has its own coach line', async () => {
+  await openLesson(0);
+  const CASES = [
+    ['print("a");\nprint(', 'SyntaxError: Unexpected token (line 2, column 7)', 2, /bug|Error|red/],
+    ['print("a");\n\nnull.x;', "a\nTypeError: Cannot read properties of null (reading 'x') (line 3)", 3, /bug|Error|red/],
+    ['print("x");\nlet n = 0;\nwhile (n >= 0) {\n  n++;\n}', 'x\n' + TIMEOUT_LINE + ' (line 3)', 3, /loop/],
+  ];
+  for (const [code, shown, line, coachSays] of CASES) {
+    const before = await consoleText();
+    await press('Run ▶', code);
+    assert.equal(await nextConsole(before, code), shown + '\n', code);
+    const errText = shown.split('\n').pop();
+    assert.deepEqual(await markedLine(o.page), { line, title: errText }, code);
+    const coach = await o.q(`$('#coachText').textContent`);
+    assert.match(coach, coachSays, code);
+    if (line === 3 && /while/.test(code)) assert.doesNotMatch(coach, /quotes|brackets/, 'a time-out does not blame quotes and brackets');
+  }
+  await editorOf().press('End');
+  await o.page.keyboard.type(' ');
+  assert.equal(await markedLine(o.page), null, 'the next edit clears the mark');
+});
+
+test('the draft: stored on every change at once; Reset stores the starter, and Ctrl+Z brings the learner\'s text back', async () => {
   await openLesson(0);
   await editorOf().fill('print("mine");');
-  await o.q('closeLevel()');
-  await o.page.waitForTimeout(600);
   assert.equal(await o.page.evaluate(() => localStorage.getItem('quillora:draft:c1')), JSON.stringify('print("mine");'));
+  await o.q('closeLevel()');
   await openLesson(0);
-  assert.equal(await editorOf().inputValue(), 'print("mine");');
+  assert.equal(await codeText(o), 'print("mine");');
   await press('Run ▶');
   await o.page.waitForFunction(() => document.querySelector('pre.console').innerText === 'mine\n');
   await checkTo(undefined, `Not yet (${M}1 energy). Expected: Ready / Set / Go!   Got: mine`);
   await press('Reset code');
   const starter = await o.q('CODING_LESSONS[0].starter');
-  assert.equal(await editorOf().inputValue(), starter);
+  assert.equal(await codeText(o), starter);
   assert.equal(await o.page.evaluate(() => localStorage.getItem('quillora:draft:c1')), JSON.stringify(starter));
+  await editorOf().focus();
+  await o.page.keyboard.press('Control+z');
+  assert.equal(await codeText(o), 'print("mine");', 'one undo brings the learner\'s code back');
+  assert.equal(await o.page.evaluate(() => localStorage.getItem('quillora:draft:c1')), JSON.stringify('print("mine");'),
+    'and the draft follows');
   assert.equal(await consoleText(), 'mine\n', 'Reset leaves the console');
   assert.match(await status().textContent(), /^Not yet/, 'and the status line');
 });
@@ -189,16 +216,16 @@ test('a check that ends after its level closed, or after another level opened, c
 // Two presses in one go, so the first run is surely still going when the second starts;
 // resolves with the number of workers the second press ended.
 function pressTwice(name, first, second) {
-  return o.page.evaluate(([n, a, b]) => {
-    const ta = document.querySelector('textarea.editor');
-    const button = [...document.querySelectorAll('#lvBody button')].find((el) => el.textContent === n);
-    ta.value = a;
+  return o.q(`(() => {
+    const ed = editorRecords.get(document.querySelector('#lvBody .cm-editor'));
+    const button = [...document.querySelectorAll('#lvBody button')].find((el) => el.textContent === ${JSON.stringify(name)});
+    ed.value = ${JSON.stringify(first)};
     button.click();
-    ta.value = b;
+    ed.value = ${JSON.stringify(second)};
     const before = window.__terminated;
     button.click();
     return window.__terminated - before;
-  }, [name, first, second]);
+  })()`);
 }
 
 test('the newest Run or Check wins: an older run still going is ended and its outcome dropped', async () => {

@@ -54,7 +54,7 @@ after(async () => {
 
 // Types a program and presses Check; resolves with the status line once it reads `want`.
 async function check(code, want) {
-  await o.page.locator('textarea.editor').fill(code);
+  await o.page.locator('#lvBody .cm-content').fill(code);
   await tap(o.page.getByRole('button', { name: 'Check my answer' }));
   const ok = await o.page.waitForFunction((w) => document.querySelector('.challenge .status').textContent === w, want)
     .then(() => true, () => false);

@@ -11,8 +11,8 @@ const CONTROLS_LAB = `window.__calls = [];
     const box = h('div', { class: 'controls' });
     const canvas = h('canvas', { class: 'graph' });
     const code = editor('code-c1', 'ab', false);
-    code.addEventListener('input', () => window.__calls.push(['edit', code.value]));
-    lab.append(box, code, editor('code-x', '', true), canvas);
+    code.onChange(() => window.__calls.push(['edit', code.value]));
+    lab.append(box, code.dom, editor('code-x', '', true).dom, canvas);
     hiDpi(canvas, 400, 300);
     window.__ctl = {
       speed: slider(box, 'Speed', 0, 10, 0.5, 1, log('speed')),
@@ -111,30 +111,62 @@ test('a colour picker reports the chosen colour', async () => {
   await finish(o);
 });
 
-test('Tab and Shift+Tab in the editor write two spaces over the selection and keep the focus', async () => {
+// The editor's text and which element has the focus.
+const edState = (o) => o.q(`[editorRecords.get(document.querySelector('#code-c1').closest('.cm-editor')).value,
+  document.activeElement.id || document.activeElement.className]`);
+
+test('the editor: typing with bracket help and auto-indent, Tab indents, Escape then Tab leaves, undo', async () => {
   const o = await start();
   const { page, q } = o;
   const code = page.locator('#code-c1');
-  assert.deepEqual(await code.evaluate((t) => [t.className, t.getAttribute('aria-label'), t.spellcheck, t.value]),
-    ['editor', 'Code editor', false, 'ab']);
-  assert.equal(await page.locator('#code-x').getAttribute('class'), 'editor small');
+  const look = (sel) => page.locator(sel).evaluate((el) => {
+    const box = el.closest('.cm-editor');
+    return [el.getAttribute('aria-label'), el.getAttribute('contenteditable'), el.getAttribute('spellcheck'),
+      [...box.classList].filter((c) => !c.startsWith('\u037c')).join(' ')];
+  });
+  assert.deepEqual(await look('#code-c1'), ['Code editor', 'true', 'false', 'cm-editor editor']);
+  assert.deepEqual(await look('#code-x'), ['Code editor', 'true', 'false', 'cm-editor editor small']);
+  assert.equal(await page.getByRole('textbox', { name: 'Code editor' }).count(), 2, 'named for assistive technology');
 
-  const cases = [
-    { key: 'Tab', from: 1, to: 1, text: 'a  b', caret: 3 },
-    { key: 'Shift+Tab', from: 1, to: 1, text: 'a  b', caret: 3 },
-    { key: 'Tab', from: 0, to: 2, text: '  ', caret: 2 },
-    { key: 'Shift+Tab', from: 1, to: 2, text: 'a  ', caret: 3 },
+  await code.click();
+  await page.keyboard.press('Control+End');
+  await q('window.__calls = []');
+  await page.keyboard.type('(');
+  assert.deepEqual(await edState(o), ['ab()', 'code-c1'], 'a bracket closes itself');
+  assert.deepEqual(await q('window.__calls'), [['edit', 'ab()']], 'each change reaches the listener');
+  await page.keyboard.press('Control+a');
+  await page.keyboard.type('if (x) {');
+  await page.keyboard.press('Enter');
+  await page.keyboard.type('y;');
+  assert.deepEqual(await edState(o), ['if (x) {\n  y;\n}', 'code-c1'], 'Enter inside braces indents by two');
+
+  const TABS = [
+    ['Tab', 'if (x) {\n    y;\n}'],
+    ['Shift+Tab', 'if (x) {\n  y;\n}'],
+    ['Shift+Tab', 'if (x) {\ny;\n}'],
   ];
-  for (const c of cases) {
-    await code.evaluate((t, c) => { t.value = 'ab'; t.focus(); t.setSelectionRange(c.from, c.to); }, c);
-    await q('window.__calls = []');
-    await page.keyboard.press(c.key);
-    const after = await code.evaluate((t) => [t.value, t.selectionStart, t.selectionEnd, document.activeElement === t]);
-    assert.deepEqual(after, [c.text, c.caret, c.caret, true], `${c.key} over ${c.from}..${c.to}`);
-    assert.deepEqual(await q('window.__calls'), [['edit', c.text]], 'the edit reaches the listener');
+  for (const [key, text] of TABS) {
+    await page.keyboard.press(key);
+    assert.deepEqual(await edState(o), [text, 'code-c1'], key + ' indents the line and keeps the focus');
   }
-  await page.keyboard.type('x');
-  assert.equal(await code.inputValue(), 'a  x', 'typing goes on after the spaces');
+  for (let i = 0; i < 8; i++) await page.keyboard.press('Control+z');
+  assert.deepEqual(await edState(o), ['ab', 'code-c1'], 'undo steps back to the first text');
+  await page.keyboard.press('Control+Shift+z');
+  assert.notEqual((await edState(o))[0], 'ab', 'and redo forward again');
+
+  // Escape lets go: the level stays open and Tab moves on; Shift+Tab comes back the same way.
+  await page.keyboard.press('Escape');
+  assert.equal(await q('!!cur'), true, 'Escape in the editor does not close the level');
+  await page.keyboard.press('Tab');
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'code-x', 'Escape then Tab leaves the editor');
+  await page.keyboard.press('Escape');
+  await page.keyboard.press('Shift+Tab');
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'code-c1', 'Escape then Shift+Tab leaves it backwards');
+  await page.keyboard.press('Tab');
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'code-c1', 'without Escape, Tab stays and indents');
+  await page.evaluate(() => document.activeElement.blur());
+  await page.keyboard.press('Escape');
+  assert.equal(await q('!!cur'), false, 'Escape anywhere else closes the level');
   await finish(o);
 });
 

@@ -192,3 +192,24 @@ export async function finishPage(opened) {
 export function tap(locator) {
   return locator.click({ force: true });
 }
+
+// A code editor's text as the page reads it, by a selector of its box (.cm-editor).
+export function codeText(opened, box = '#lvBody .cm-editor') {
+  return opened.q(`editorRecords.get(document.querySelector(${JSON.stringify(box)})).value`);
+}
+
+// Sets a code editor's text as one change, as Reset does; for steps that must happen
+// without a pause between them. Typing goes through the editor itself (locator.fill).
+export function setCodeText(opened, text, box = '#lvBody .cm-editor') {
+  return opened.q(`editorRecords.get(document.querySelector(${JSON.stringify(box)})).value = ${JSON.stringify(text)}`);
+}
+
+// The line the code editor marks as wrong: its number among the shown lines and its
+// hover text, or null.
+export function markedLine(page) {
+  return page.evaluate(() => {
+    const line = document.querySelector('#lvBody .cm-errorLine');
+    if (!line) return null;
+    return { line: [...document.querySelectorAll('#lvBody .cm-line')].indexOf(line) + 1, title: line.title };
+  });
+}

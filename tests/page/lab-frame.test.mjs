@@ -188,7 +188,7 @@ test('axe finds nothing in a lab briefing with every kind of control', async () 
       build(lab, L, art) {
         lab.append(h('h3', { text: 'Try it' }));
         const box = h('div', { class: 'controls' });
-        lab.append(box, editor('code-c1', 'print(1);', false), h('pre', { class: 'console', text: 'ok' }));
+        lab.append(box, editor('code-c1', 'print(1);', false).dom, h('pre', { class: 'console', text: 'ok' }));
         slider(box, 'Speed', 0, 10, 1, 5, () => {});
         seg(box, 'Shape', ['Cube', 'Ball'], 'Cube', () => {});
         colorCtl(box, 'Colour', '#ff8800', () => {});

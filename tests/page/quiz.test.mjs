@@ -156,6 +156,42 @@ test('right, wrong, right, right, right: the missed question returns last and co
   await finish(o);
 });
 
+test('a snippet is coloured like the editor: the same tokens and colours, and no editor behind it', async () => {
+  const o = await start();
+  const { page, q } = o;
+  await openQuiz(o, { title: 'Colours', qs: [{ q: 'What prints?', code: 'let n = 2; // two\nif (n > 1) print("big");', opts: ['big', 'nothing'], a: 0 }] });
+  const seen = await page.evaluate(() => {
+    const pre = document.querySelector('.quiz .snippet');
+    const colour = (el) => getComputedStyle(el).color;
+    return {
+      text: pre.textContent,
+      tokens: [...pre.querySelectorAll('span')].map((s) => [s.textContent, s.className, colour(s)]),
+      editors: document.querySelectorAll('.cm-editor').length,
+    };
+  });
+  assert.equal(seen.text, 'let n = 2; // two\nif (n > 1) print("big");', 'the text is unchanged');
+  assert.equal(seen.editors, 0);
+  const token = (t) => seen.tokens.find(([text]) => text === t);
+  for (const [t, cls] of [['let', 'tok-keyword'], ['if', 'tok-keyword'], ['2', 'tok-number'], ['"big"', 'tok-string'], ['// two', 'tok-comment']]) {
+    assert.ok(token(t), `${t} is a token of its own`);
+    assert.equal(token(t)[1], cls, t);
+  }
+  const colours = new Set(seen.tokens.map((x) => x[2]));
+  assert.ok(colours.size >= 4, 'keywords, numbers, strings and comments each have a colour');
+  // An editor showing the same code gives the same classes the same colours.
+  const inEditor = await q(`(() => {
+    const ed = editor('code-probe', ${JSON.stringify('let n = 2; // two')}, false);
+    document.querySelector('.quiz').append(ed.dom);
+    const out = [...ed.dom.querySelectorAll('.cm-line span')].map((s) => [s.textContent, s.className, getComputedStyle(s).color]);
+    ed.dom.remove();
+    return JSON.stringify(out);
+  })()`);
+  for (const [t, cls, c] of JSON.parse(inEditor)) {
+    assert.deepEqual([cls, c], [token(t)[1], token(t)[2]], `${t} looks the same in both`);
+  }
+  await finish(o);
+});
+
 test('the only question left comes straight back after each miss', async () => {
   const o = await start();
   const { page, q } = o;

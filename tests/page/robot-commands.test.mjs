@@ -3,7 +3,7 @@
 // runs that overlap, late results, and messages the program sends past the checks.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { APP, launchBrowser, openPage, finishPage, tap } from './harness.mjs';
+import { APP, launchBrowser, openPage, finishPage, tap, codeText, markedLine } from './harness.mjs';
 
 const NOW = '2026-03-02T10:00:00Z';
 const R2 = 2;
@@ -39,8 +39,8 @@ async function seconds(page, n) {
 
 // Runs the program and waits until its result is shown. The worker runs in real time;
 // the page's own timers and frames are paused, so the waiting is done from here.
-async function run(o, text, until = /commands sent to the robot\.$|^Error|^Stopped/) {
-  await o.page.fill('#lvBody .editor', text);
+async function run(o, text, until = /commands sent to the robot\.$|^\w*Error\b|^Stopped/) {
+  await o.page.fill('#lvBody .cm-content', text);
   await tap(o.page.getByRole('button', { name: 'Run ▶' }));
   for (let i = 0; i < 300; i++) {
     if ((await read(o)).lines.some((l) => until.test(l))) return;
@@ -54,7 +54,7 @@ test('programs are collected, played and judged', async () => {
   const { page, q } = o;
   assert.deepEqual((await read(o)).lines, ['Press Run to send your program to the robot.']);
   const starter = await q(`TRACKS.robotics.lessons.find((L) => L.id === 'r2').starter`);
-  assert.equal(await page.inputValue('#lvBody .editor'), starter);
+  assert.equal(await codeText(o), starter);
   const cases = [
     { name: 'empty', text: '// only a comment', secs: 0.1,
       lines: ['0 commands sent to the robot.', 'Done. Travelled 0 cm, ended 0 cm from start.'], status: SHORT, cls: 'fail' },
@@ -66,15 +66,20 @@ test('programs are collected, played and judged', async () => {
     { name: 'forward 300 bumps at the top edge', text: 'forward(300); turnRight(90); forward(20);', secs: 4,
       lines: null, status: 'So close. End within 10 cm of START.', cls: 'fail' },
     { name: 'bad arguments stop everything', text: 'forward(50);\nturnLeft("90");', secs: 1,
-      lines: ['Error: turnLeft() needs a number, like turnLeft(50)'], status: '', cls: '' },
+      lines: ['Error: turnLeft() needs a number, like turnLeft(50) (line 2)'], status: '', cls: '', mark: 2 },
     { name: 'no argument', text: 'back();', secs: 0.2,
-      lines: ['Error: back() needs a number, like back(50)'], status: '', cls: '' },
+      lines: ['Error: back() needs a number, like back(50) (line 1)'], status: '', cls: '', mark: 1 },
     { name: 'NaN', text: 'turnRight(0 / 0);', secs: 0.2,
-      lines: ['Error: turnRight() needs a number, like turnRight(50)'], status: '', cls: '' },
+      lines: ['Error: turnRight() needs a number, like turnRight(50) (line 1)'], status: '', cls: '', mark: 1 },
     { name: 'an infinity', text: 'forward(1 / 0);', secs: 0.2,
-      lines: ['Error: forward() needs a number, like forward(50)'], status: '', cls: '' },
+      lines: ['Error: forward() needs a number, like forward(50) (line 1)'], status: '', cls: '', mark: 1 },
     { name: '401 commands', text: 'for (let i = 0; i < 401; i++) turnLeft(1);', secs: 0.2,
-      lines: ['Error: Too many moves (more than 400).'], status: '', cls: '' },
+      lines: ['Error: Too many moves (more than 400). (line 1)'], status: '', cls: '', mark: 1 },
+    { name: 'a syntax error names the learner\'s place', text: 'forward(50);\nforward(100;', secs: 0.2,
+      lines: ['SyntaxError: Unexpected token (line 2, column 12)'], status: '', cls: '', mark: 2 },
+    { name: 'a thrown error', text: 'forward(50);\n\nthrow new RangeError("no");', secs: 0.2,
+      lines: ['RangeError: no (line 3)'], status: '', cls: '', mark: 3 },
+
     { name: 'raw messages past the checks', text: 'send("cmd", "fly"); send("cmd", \'["forward", 1e999]\'); send("cmd", 7); forward(10);',
       secs: 0.5, lines: ['Skipped a "cmd" message the robot could not read: send it a pair like ["forward", 50].',
         '1 commands sent to the robot.', 'Done. Travelled 10 cm, ended 10 cm from start.'], status: SHORT, cls: 'fail' },
@@ -82,6 +87,18 @@ test('programs are collected, played and judged', async () => {
       lines: ['8 commands sent to the robot.', 'Done. Travelled 400 cm, ended 0 cm from start.'],
       status: 'Back home! Lesson complete.', cls: 'pass' },
   ];
+  // A program that never ends: the worker stops it on its own clock, the page at its
+  // limit on the paused one, which is moved on here.
+  await page.fill('#lvBody .cm-content', 'forward(50);\nlet n = 0;\nwhile (n >= 0) {\n  n++;\n}');
+  await tap(page.getByRole('button', { name: 'Run ▶' }));
+  await page.waitForTimeout(2600);
+  await page.clock.runFor(2600);
+  for (let i = 0; i < 100 && !(await read(o)).lines.length; i++) await new Promise((ok) => setTimeout(ok, 100));
+  const stopped = 'Stopped: your program ran too long. (line 3)';
+  assert.deepEqual((await read(o)).lines, [stopped]);
+  assert.deepEqual(await markedLine(page), { line: 3, title: stopped });
+  assert.doesNotMatch(await q(`$('#coachText').textContent`), /quotes|brackets/, 'the time-out has its own coach line');
+  assert.match(await q(`$('#coachText').textContent`), /loop/);
   for (const c of cases) {
     await run(o, c.text);
     await seconds(page, c.secs);
@@ -96,6 +113,7 @@ test('programs are collected, played and judged', async () => {
     }
     assert.equal(r.status, c.status, c.name);
     assert.equal(r.statusClass, c.cls ? 'status ' + c.cls : 'status', c.name);
+    assert.deepEqual(await markedLine(page), c.mark ? { line: c.mark, title: c.lines[0] } : null, c.name);
   }
   assert.equal(await q('cur.done'), true, 'the square passed the level');
   assert.equal(await q('progress.robotics.r2'), 3);
@@ -111,7 +129,7 @@ test('a new Run wins over one still collecting or moving, and a closed level ign
   const { page, q } = o;
   const slow = 'const t0 = Date.now(); while (Date.now() - t0 < 1200) {}\nprint("slow"); forward(100); forward(100);';
   // Run pressed again while the first program is still being collected.
-  await page.fill('#lvBody .editor', slow);
+  await page.fill('#lvBody .cm-content', slow);
   await tap(page.getByRole('button', { name: 'Run ▶' }));
   await run(o, 'forward(10); back(10);');
   await seconds(page, 1);
@@ -131,7 +149,7 @@ test('a new Run wins over one still collecting or moving, and a closed level ign
   assert.equal((await read(o)).status, 'Back home! Lesson complete.');
   // A run still collecting when its level closes does nothing in the level opened next.
   await q('closeLevel(); openLevel(2)');
-  await page.fill('#lvBody .editor', slow.replace('print("slow");', 'throw new Error("late");'));
+  await page.fill('#lvBody .cm-content', slow.replace('print("slow");', 'throw new Error("late");'));
   await tap(page.getByRole('button', { name: 'Run ▶' }));
   await q('closeLevel(); openLevel(2)');
   const coachBefore = await q(`$('#coachText').textContent`);
@@ -142,13 +160,13 @@ test('a new Run wins over one still collecting or moving, and a closed level ign
   assert.equal(r.status, '');
   assert.equal(await q(`$('#coachText').textContent`), coachBefore, 'no coach line from the late run');
   // Every edit is kept as the draft at once; Reset code brings the starter back.
-  await page.fill('#lvBody .editor', 'forward(1); // mine');
+  await page.fill('#lvBody .cm-content', 'forward(1); // mine');
   assert.equal(await q(`store.get('quillora:draft:r2')`), 'forward(1); // mine');
   await q('closeLevel(); openLevel(2)');
-  assert.equal(await page.inputValue('#lvBody .editor'), 'forward(1); // mine');
+  assert.equal(await codeText(o), 'forward(1); // mine');
   await tap(page.getByRole('button', { name: 'Reset code' }));
   const starter = await q(`TRACKS.robotics.lessons.find((L) => L.id === 'r2').starter`);
-  assert.equal(await page.inputValue('#lvBody .editor'), starter);
+  assert.equal(await codeText(o), starter);
   assert.equal(await q(`store.get('quillora:draft:r2')`), starter);
   await finishPage(o);
 });

@@ -243,6 +243,17 @@ test('the last move pressed wins, by button or key; released earlier ones change
   assert.equal(await motors(), '0 / 0');
   assert.ok(await page.evaluate(() => document.getElementById('typing').selectionStart) <= 3, 'the caret moved up a line');
   await page.keyboard.up('ArrowUp');
+  // And in a code editor: the arrows move its caret, the robot stays.
+  await o.q(`document.getElementById('lvBody').append(editor('code-typing', 'one\\ntwo', false).dom)`);
+  await page.locator('#code-typing').click();
+  await page.keyboard.press('Control+End');
+  await page.keyboard.down('ArrowUp');
+  await page.clock.runFor(50);
+  assert.equal(await motors(), '0 / 0');
+  await page.keyboard.up('ArrowUp');
+  await page.keyboard.type('X');
+  assert.equal(await o.q(`editorRecords.get(document.querySelector('#code-typing').closest('.cm-editor')).value`), 'oneX\ntwo',
+    'the caret moved up a line');
   await finishPage(o);
 });
 

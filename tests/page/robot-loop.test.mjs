@@ -3,7 +3,7 @@
 // 20-second challenges, and the guard that keeps a never-ending program from freezing.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { APP, launchBrowser, openPage, finishPage, tap } from './harness.mjs';
+import { APP, launchBrowser, openPage, finishPage, tap, codeText, markedLine } from './harness.mjs';
 
 const NOW = '2026-03-02T10:00:00Z';
 const R3 = 3;
@@ -49,7 +49,7 @@ async function seconds(page, n) {
 async function runProgram(o, text) {
   const run = o.page.locator('#lvBody .row .btn.primary');
   if (await run.textContent() === 'Stop ■') await tap(run);
-  await o.page.fill('#lvBody .editor', text);
+  await o.page.fill('#lvBody .cm-content', text);
   await tap(run);
 }
 
@@ -122,17 +122,19 @@ test('r3: programs that do not start, errors inside loop, Stop, and the draft', 
   assert.equal((await read(o)).stats, stopped, 'time stays frozen after Stop');
   // Programs that cannot start leave the robot where it stopped.
   const cases = [
-    ['function loop(s) { return { left: 1, right: 1 };', /^Error: /],
-    ['function lop(s) { return { left: 1, right: 1 }; }', /^Error: Write a function called loop\(s\)\.$/],
-    ['const loop = 5;', /^Error: Write a function called loop\(s\)\.$/],
-    ['undeclared = 3; function loop(s) { return { left: 1, right: 1 }; }', /^Error: undeclared is not defined$/],
-    ['throw new Error("at the top"); function loop() {}', /^Error: at the top$/],
+    ['// mine\nfunction loop(s) { return { left: 1, right: 1 };', /^Error: SyntaxError: Unexpected token \(line 2, column 49\)$/, 2],
+    ['function loop(s) {\n  with (s) {}\n}', /^Error: SyntaxError: 'with' in strict mode \(line 2, column 3\)$/, 2],
+    ['function lop(s) { return { left: 1, right: 1 }; }', /^Error: Write a function called loop\(s\)\.$/, 0],
+    ['const loop = 5;', /^Error: Write a function called loop\(s\)\.$/, 0],
+    ['undeclared = 3; function loop(s) { return { left: 1, right: 1 }; }', /^Error: undeclared is not defined \(line 1\)$/, 1],
+    ['let a = 1;\nthrow new Error("at the top"); function loop() {}', /^Error: at the top \(line 2\)$/, 2],
   ];
-  for (const [text, msg] of cases) {
+  for (const [text, msg, mark] of cases) {
     await runProgram(o, text);
     await page.clock.runFor(100);
     r = await read(o);
     assert.match(r.msg, msg, text);
+    assert.deepEqual(await markedLine(page), mark ? { line: mark, title: r.msg } : null, text);
     assert.equal(r.msgClass, 'status fail', text);
     assert.equal(r.view, before, `${text}: the robot is not reset`);
     assert.equal(r.run, 'Run ▶');
@@ -143,16 +145,17 @@ test('r3: programs that do not start, errors inside loop, Stop, and the draft', 
   assert.match((await read(o)).stats, /^time 0\.1 s/, 'a new run starts over at time 0');
   await page.clock.runFor(1000);
   r = await read(o);
-  assert.equal(r.msg, 'Error inside loop: too far');
+  assert.equal(r.msg, 'Error inside loop: too far (line 1)');
+  assert.deepEqual(await markedLine(page), { line: 1, title: r.msg });
   assert.equal(r.msgClass, 'status fail');
   // Every edit is the draft at once; Reset code brings back the starter.
-  await page.fill('#lvBody .editor', 'function loop(s) { return { left: 9, right: 9 }; } // mine');
+  await page.fill('#lvBody .cm-content', 'function loop(s) { return { left: 9, right: 9 }; } // mine');
   assert.equal(await q(`store.get('quillora:draft:r3')`), 'function loop(s) { return { left: 9, right: 9 }; } // mine');
   await q('closeLevel(); openLevel(3)');
-  assert.equal(await page.inputValue('#lvBody .editor'), 'function loop(s) { return { left: 9, right: 9 }; } // mine');
+  assert.equal(await codeText(o), 'function loop(s) { return { left: 9, right: 9 }; } // mine');
   await tap(page.getByRole('button', { name: 'Reset code' }));
   const starter = await q(`TRACKS.robotics.lessons.find((L) => L.id === 'r3').starter`);
-  assert.equal(await page.inputValue('#lvBody .editor'), starter);
+  assert.equal(await codeText(o), starter);
   assert.equal(await q(`store.get('quillora:draft:r3')`), starter);
   await finishPage(o);
 });
@@ -193,16 +196,18 @@ test('a loop or a top level that never ends is stopped, and the level and the ma
   const o = await openLab(R3, {});
   const { page } = o;
   const cases = [
-    ['function loop(s) { while (true) {} }', 'Error inside loop: '],
-    ['function loop(s) { while (true) { try { for (;;) {} } catch (e) {} } }', 'Error inside loop: '],
-    ['for (;;);\nfunction loop(s) { return { left: 1, right: 1 }; }', 'Error: '],
+    ['function loop(s) {\n  while (true) {\n  }\n}', 'Error inside loop: ', 2],
+    ['function loop(s) { while (true) { try { for (;;) {} } catch (e) {} } }', 'Error inside loop: ', 1],
+    ['for (;;);\nfunction loop(s) { return { left: 1, right: 1 }; }', 'Error: ', 1],
   ];
-  for (const [text, prefix] of cases) {
+  for (const [text, prefix, line] of cases) {
     await o.q(`$('#lvBody .lab > p.status').textContent = ''`);
     await runProgram(o, text);
     await page.waitForFunction(() => document.querySelector('#lvBody .lab > p.status').textContent !== '');
     const r = await read(o);
-    assert.equal(r.msg, prefix + 'Your code ran too long. Is there a loop that never ends?', text);
+    assert.equal(r.msg, prefix + `Your code ran too long. Is there a loop that never ends? (line ${line})`, text);
+    assert.deepEqual(await markedLine(page), { line, title: r.msg }, text);
+    assert.match(await o.q(`$('#coachText').textContent`), /loop|going/, 'the coach\'s time-out line, not quotes and brackets');
     assert.equal(r.msgClass, 'status fail');
     assert.equal(r.run, 'Run ▶');
   }

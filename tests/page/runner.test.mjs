@@ -68,9 +68,9 @@ test('worker runs end with the three result shapes and never reject', async () =
     ['print("b"); null.x', { error: /^TypeError: Cannot read properties of null/ }, ['b']],
     ['print("hi"', { error: /^SyntaxError: / }, []],
     ['console.warn("x")', { error: /^TypeError: console\.warn is not a function/ }, []],
-    ['document.title', { error: 'ReferenceError: document is not defined' }, []],
-    ['window.x = 1', { error: 'ReferenceError: window is not defined' }, []],
-    ['alert(1)', { error: 'ReferenceError: alert is not defined' }, []],
+    ['document.title', { error: 'ReferenceError: document is not defined', line: 1 }, []],
+    ['\nwindow.x = 1', { error: 'ReferenceError: window is not defined', line: 2 }, []],
+    ['alert(1)', { error: 'ReferenceError: alert is not defined', line: 1 }, []],
     ['send("fn", () => 1)', { error: /^DataCloneError: / }, []],
     ['throw null', { error: 'null' }, []],
     ['setTimeout(() => print("later"), 0); Promise.resolve().then(() => print("micro")); print("now")', {}, ['now']],
@@ -101,21 +101,22 @@ test('a prelude\'s names reach the program, and its throws end the run; send pas
   assert.deepEqual(ok.msgs, [{ type: 'cmd', text: ['fd', 10] }, { type: 'out', text: 'x' }, { type: 'cmd', text: ['fd', 5] }]);
   assert.deepEqual(ok.result, {});
   const bad = await run(worker, 'forward(1); forward("far")', prelude);
-  assert.deepEqual(bad.result, { error: 'TypeError: forward needs a number' });
+  assert.deepEqual(bad.result, { error: 'TypeError: forward needs a number', line: 1 }, 'the learner\'s line that called it');
   assert.equal(bad.msgs.length, 1);
 });
 
 test('a run past its limit is stopped with its earlier output; overlapping runs keep their own', async () => {
   const [slow, quick] = await Promise.all([
-    run(worker, 'print("before"); while (true) {}', '', 400),
+    // Long enough for the worker's own stop, half a second before the limit, to say where.
+    run(worker, 'print("before"); while (true) {}', '', 1500),
     run(worker, 'print("quick")'),
   ]);
-  assert.deepEqual(slow.result, { timedOut: true });
+  assert.deepEqual(slow.result, { timedOut: true, line: 1 });
   assert.deepEqual(outs(slow), ['before']);
-  assert.ok(slow.ms >= 390 && slow.ms < 3000, `${slow.ms} ms`);
+  assert.ok(slow.ms >= 1490 && slow.ms < 4000, `${slow.ms} ms`);
   assert.deepEqual([quick.result, outs(quick)], [{}, ['quick']]);
-  const forever = await run(worker, 'for (;;) {}');
-  assert.deepEqual(forever.result, { timedOut: true });
+  const forever = await run(worker, 'let n = 0;\nfor (;;) {\n  n++;\n}');
+  assert.deepEqual(forever.result, { timedOut: true, line: 2 }, 'the line of the loop that never ended');
   assert.ok(forever.ms >= 2490 && forever.ms < 5000, `the default limit is 2500 ms: ${forever.ms}`);
 });
 
@@ -140,7 +141,7 @@ test('without workers the program runs on the page, its messages delivered befor
   const CASES = [
     ['print("a"); throw "boom"', { error: 'boom' }],
     ['print("hi"', { error: /^SyntaxError: / }],
-    ['undefinedName + 1', { error: 'ReferenceError: undefinedName is not defined' }],
+    ['undefinedName + 1', { error: 'ReferenceError: undefinedName is not defined', line: 1 }],
   ];
   for (const [code, want] of CASES) {
     const res = (await run(inPage, code)).result;
@@ -150,14 +151,15 @@ test('without workers the program runs on the page, its messages delivered befor
 });
 
 test('without workers a program that never ends is stopped at the limit and the page goes on', async () => {
+  // A stop the program swallows is still a time-out, with no line to show.
   const CASES = [
-    'print("x"); while (true) {}',
-    'for (;;) { try { for (;;); } catch (e) { print("caught"); } }',
-    'function spin() { for (;;); }\ntry { spin(); } catch (e) {}\nprint("carried on")',
+    ['print("x"); while (true) {}', { timedOut: true, line: 1 }],
+    ['for (;;) { try { for (;;); } catch (e) { print("caught"); } }', { timedOut: true, line: 1 }],
+    ['function spin() { for (;;); }\ntry { spin(); } catch (e) {}\nprint("carried on")', { timedOut: true }],
   ];
-  for (const code of CASES) {
+  for (const [code, want] of CASES) {
     const r = await run(inPage, code, '', 300);
-    assert.deepEqual(r.result, { timedOut: true }, code);
+    assert.deepEqual(r.result, want, code);
     assert.ok(r.ms < 300 + 1500, `${code}: ${r.ms} ms`);
     // The page's timers run again.
     assert.equal(await inPage.page.evaluate(() => new Promise((res) => setTimeout(() => res('tick'), 10))), 'tick');

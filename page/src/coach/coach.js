@@ -20,6 +20,10 @@ export const LINES = {
     'Bzzt! Error detected. Check your quotes, brackets and semicolons.',
     'My sensors found a bug. Read the red line and fix it!',
   ],
+  timeout: [
+    'I stopped your program: it was still going. Is there a loop that never ends?',
+    'Bzzt, that run went on and on! Check that every loop has a way to stop.',
+  ],
   fail: [
     'So close! Compare your result with what the challenge asks for.',
     'Not quite yet. Tweak it and try again!',
@@ -65,7 +69,7 @@ export const START = {
 // Events not listed here make the coach talk.
 export const EVENT_MOOD = {
   run: 'happy', correct: 'happy',
-  error: 'oops', fail: 'oops', wrong: 'oops', nohearts: 'oops',
+  error: 'oops', timeout: 'oops', fail: 'oops', wrong: 'oops', nohearts: 'oops',
 };
 
 // Moods not listed here bob.

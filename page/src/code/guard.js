@@ -10,6 +10,7 @@
 // reading the clock; elsewhere, and until that worker is ready, they read the clock.
 
 import * as acorn from 'acorn';
+import { firstLineAfter } from './positions.js';
 
 const GUARD_MESSAGE = 'Your code ran too long. Is there a loop that never ends?';
 const GUARD_EVERY = 1024; // checks between two looks at the clock (or the flag)
@@ -221,6 +222,19 @@ const GUARD_PIECES = (() => {
 // A guarded text as the learner wrote it, such as the source of one of its functions.
 export function guardClean(text) {
   return text.replace(GUARD_PIECES, '');
+}
+
+// The program with its checks for a run in a worker, whose own guard object the checks
+// call by `name`; `pieces` is the source of the expression that finds them again.
+export function guardForWorker(body, params) {
+  const name = guardName(body, params);
+  return { name, text: guardInstrument(body, name), pieces: GUARD_PIECES.source };
+}
+
+// The compiled line holding the body's first line after `before`: guardCompile's
+// function puts one line of its own ahead of the body.
+export function guardFirstLine(before) {
+  return firstLineAfter(before, 1);
 }
 
 // Like new Function(...params, body), with the deadline checks compiled in.

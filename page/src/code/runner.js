@@ -1,9 +1,13 @@
 // Code runner: a learner's program runs in a Web Worker made for that one run, and hands
 // back what it prints as it arrives. Used by the coding lab and the command-program lab.
 
-import { guardArm, guardClean, guardCompile, isGuardTimeout } from './guard.js';
+import { guardArm, guardClean, guardCompile, guardFirstLine, guardForWorker, isGuardTimeout } from './guard.js';
+import { firstLineAfter, learnerLine, loopLine, stackLines, syntaxProblem } from './positions.js';
 
 const RUN_LIMIT = 2500; // ms, from the moment the worker is made
+// The worker's own checks stop a program this much before the limit, so the line it was
+// running is known; the run still ends at the limit, also for a program that swallows the stop.
+const WORKER_EARLY = 500;
 
 // A printed value: strings as they are, anything else as compact JSON, or as plain
 // text when JSON has none (undefined, functions) or refuses (cycles, BigInt).
@@ -29,27 +33,61 @@ export function errText(e) {
 
 // The worker's side of one run; its source text goes into WORKER_SRC, so it sees only
 // what it is handed. The program's body sees print, console and send, and the
-// worker's own globals.
-function runInWorker(req, fmt, errText) {
+// worker's own globals. Its loops and functions call the guard's checks (guard.js),
+// which here stop it at the worker's own deadline; the first stop's stack says where.
+function runInWorker(req, fmt, errText, stackLines) {
+  var stopped = null;
+  var guard = {
+    n: 0,
+    // From the worker's own start: the page's clock may be a test's paused one.
+    deadline: performance.now() + req.budget,
+    e: function () { guard.n = 0; guard.t(); guard.n = 1024; },
+    t: function () {
+      if (performance.now() <= guard.deadline) return 1024;
+      var stop = new Error('stopped');
+      if (!stopped) stopped = stop;
+      throw stop;
+    },
+  };
+  var pieces = new RegExp(req.pieces, 'g');
   function send(type, text) {
     self.postMessage({ type: type, text: text });
   }
+  function show(v) {
+    return typeof v === 'function' ? fmt(v).replace(pieces, '') : fmt(v);
+  }
   function print() {
     var parts = [];
-    for (var i = 0; i < arguments.length; i++) parts.push(fmt(arguments[i]));
+    for (var i = 0; i < arguments.length; i++) parts.push(show(arguments[i]));
     send('out', parts.join(' '));
   }
+  function linesOf(e) {
+    try {
+      return stackLines(e && e.stack);
+    } catch (err) {
+      return []; // a stack the program made unreadable
+    }
+  }
   try {
-    var body = new Function('print', 'console', 'send', req.prelude + '\n' + req.code);
-    body(print, { log: print }, send);
-    self.postMessage({ type: 'done' });
+    var body = new Function(req.guard, 'print', 'console', 'send', req.prelude + '\n' + req.code);
+    body(guard, print, { log: print }, send);
+    if (stopped) self.postMessage({ type: 'timeout', lines: linesOf(stopped) });
+    else self.postMessage({ type: 'done' });
   } catch (e) {
-    self.postMessage({ type: 'error', text: errText(e) });
+    if (stopped) self.postMessage({ type: 'timeout', lines: linesOf(stopped) });
+    else self.postMessage({ type: 'error', text: errText(e), lines: linesOf(e) });
   }
 }
 
 const WORKER_SRC = 'self.onmessage = function (event) {\n'
-  + '(' + runInWorker + ')(event.data, ' + fmt + ', ' + errText + ');\n};\n';
+  + '(' + runInWorker + ')(event.data, ' + fmt + ', ' + errText + ', ' + stackLines + ');\n};\n';
+
+// The failure with its line in the learner's numbering when the stack names one;
+// `first` is the compiled line holding the program's first line.
+function placedError(text, lines, first, code) {
+  const line = learnerLine(lines, first, code.split('\n').length);
+  return line ? { error: text, line } : { error: text };
+}
 
 // Made on the first run and kept for the page's life.
 let workerURL = null;
@@ -67,18 +105,32 @@ function runInPage(code, prelude, onMsg, limit) {
     const body = guardCompile(['print', 'console', 'send'], prelude + '\n' + code);
     body(print, { log: print }, send);
   } catch (e) {
-    return isGuardTimeout(e) ? { timedOut: true } : { error: errText(e) };
+    if (isGuardTimeout(e)) return placedTimeout(stackLines(e.stack), guardFirstLine(prelude + '\n'), code);
+    return placedError(errText(e), stackLines(e && e.stack), guardFirstLine(prelude + '\n'), code);
   }
   // A program that caught the guard's error and went on has still run too long.
   return performance.now() - start > limit ? { timedOut: true } : {};
 }
 
-// Runs a program; resolves with {}, {error} or {timedOut: true} and never rejects.
+function placedTimeout(lines, first, code) {
+  const line = learnerLine(lines, first, code.split('\n').length);
+  return line ? { timedOut: true, line: loopLine(code, line) } : { timedOut: true };
+}
+
+// Runs a program; resolves with {}, {error} or {timedOut: true} and never rejects. An
+// error or time-out also has `line` (and a syntax error `column`) when the place is known.
 // The promise also has stop(), which ends a run still going as its time limit would.
 export function runCode(code, prelude, onMsg, ms) {
   const limit = ms || RUN_LIMIT;
   const pre = prelude || '';
   const deliver = onMsg || (() => {});
+  // Read here, so the message names the learner's text and not the wrapper's.
+  const bad = syntaxProblem(code, pre + '\n');
+  if (bad) {
+    const failed = Promise.resolve({ error: 'SyntaxError: ' + bad.message, line: bad.line, column: bad.column });
+    failed.stop = () => {};
+    return failed;
+  }
   let worker;
   try {
     if (workerURL === null) {
@@ -91,9 +143,11 @@ export function runCode(code, prelude, onMsg, ms) {
     return done;
   }
   let end;
+  const first = firstLineAfter(pre + '\n');
   const done = new Promise((resolve) => {
     let timer = 0;
     let ended = false;
+    let late = { timedOut: true }; // the time-out's result, with its line once known
     end = (result) => {
       if (ended) return;
       ended = true;
@@ -101,19 +155,23 @@ export function runCode(code, prelude, onMsg, ms) {
       worker.terminate();
       resolve(result);
     };
-    timer = setTimeout(() => end({ timedOut: true }), limit);
+    timer = setTimeout(() => end(late), limit);
     worker.onmessage = (event) => {
       const m = event.data;
       if (ended) return;
       if (m.type === 'done') end({});
-      else if (m.type === 'error') end({ error: m.text });
+      else if (m.type === 'error') end(placedError(m.text, m.lines, first, code));
+      else if (m.type === 'timeout') late = placedTimeout(m.lines, first, code);
       else deliver(m);
     };
     worker.onerror = (event) => {
       event.preventDefault();
       end({ error: event.message || 'Something went wrong.' });
     };
-    worker.postMessage({ code, prelude: pre });
+    const guarded = guardForWorker(code, ['print', 'console', 'send']);
+    worker.postMessage({
+      code: guarded.text, guard: guarded.name, pieces: guarded.pieces, prelude: pre, budget: Math.max(limit - WORKER_EARLY, 0.8 * limit),
+    });
   });
   done.stop = () => end({ timedOut: true });
   return done;

@@ -1,5 +1,5 @@
-// Shared lesson controls: slider, segmented choice, colour picker, code editor, and the
-// double-resolution canvas set-up. Each control row ties its label to its input by an id.
+// Shared lesson controls: slider, segmented choice, colour picker, and the
+// double-resolution canvas set-up (the code editor is code-editor.js). Each control row ties its label to its input by an id.
 
 import { h, nextUid } from '../core/dom.js';
 
@@ -52,32 +52,6 @@ export function colorCtl(parent, label, value, fn) {
   const id = nextCtlId();
   const input = h('input', { type: 'color', id, value, oninput: () => fn(input.value) });
   parent.append(h('div', { class: 'ctl wide' }, h('label', { for: id, text: label }), input));
-}
-
-// Tab (with or without Shift) writes two spaces in place of the selection and keeps the focus.
-function indentOnTab(e) {
-  if (e.key !== 'Tab' || e.ctrlKey || e.altKey || e.metaKey) return;
-  e.preventDefault();
-  const ta = e.currentTarget;
-  // insertText keeps the browser's undo history and reports the edit like typing does.
-  if (document.execCommand && document.execCommand('insertText', false, '  ')) return;
-  ta.setRangeText('  ', ta.selectionStart, ta.selectionEnd, 'end');
-  ta.dispatchEvent(new Event('input', { bubbles: true }));
-}
-
-export function editor(id, value, small) {
-  const ta = h('textarea', {
-    class: small ? 'editor small' : 'editor',
-    id,
-    spellcheck: 'false',
-    autocapitalize: 'off',
-    autocomplete: 'off',
-    autocorrect: 'off',
-    'aria-label': 'Code editor',
-    onkeydown: indentOnTab,
-  });
-  ta.value = value;
-  return ta;
 }
 
 // Twice the logical size in buffer pixels, whatever the screen's pixel ratio.

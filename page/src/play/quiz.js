@@ -6,6 +6,7 @@ import { $, h } from '../core/dom.js';
 import { hasEnergy, refillText } from '../core/records.js';
 import { toast } from '../core/toast.js';
 import { coachEvent } from './coach-event.js';
+import { codeBlock } from './code-colours.js';
 import { completeLevel, cur, levelMistake, setProg, starsFor } from './level.js';
 
 const RIGHT_TITLES = ['Correct!', 'Nice!', 'Awesome!', 'Spot on!'];
@@ -67,7 +68,7 @@ function showQuestion(run) {
   run.box.replaceChildren(...[
     h('div', { class: 'kicker', text: quizKicker(run) }),
     prompt,
-    qn.code ? h('pre', { class: 'snippet', text: qn.code }) : null,
+    qn.code ? codeBlock(qn.code) : null,
     typed ? answerField(run) : optionGroup(run, qn)].filter(Boolean));
   bar.className = 'checkbar';
   bar.replaceChildren(check);

@@ -3,6 +3,7 @@
 import { LINES, START, coach, pick } from '../coach/coach.js';
 import { $ } from '../core/dom.js';
 import { gameChanged, state } from '../core/records.js';
+import { inCodeEditor } from './code-editor.js';
 import { renderLab } from './lab-frame.js';
 import { beginLevel, cancelResult, cur, endLevel, onResult, runCleanup, setProg } from './level.js';
 import { renderQuiz } from './quiz.js';
@@ -92,8 +93,9 @@ function hasNextLevel() {
   return !!(cur && levelTable[cur.t][cur.i + 1]);
 }
 
+// Escape in a code editor only lets go of it (Escape then Tab leaves it).
 function closeOnEscape(e) {
-  if (e.key === 'Escape' && cur) closeLevel();
+  if (e.key === 'Escape' && cur && !inCodeEditor(e.target)) closeLevel();
 }
 
 // The fixed handlers of the level overlay and the result card.
@@ -102,7 +104,7 @@ export function attachSessionHandlers() {
   $('#resNext').addEventListener('click', openNextLevel);
   $('#resMap').addEventListener('click', () => closeLevel());
   $('#lvClose').addEventListener('click', () => closeLevel());
-  // Capture phase: Escape leaves the level even from an editor or a lab's own key handling.
+  // Capture phase: Escape leaves the level even from a lab's own key handling.
   document.addEventListener('keydown', closeOnEscape, true);
 }
 

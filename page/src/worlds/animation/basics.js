@@ -2,6 +2,7 @@
 // with the three.js code that would build what the learner sees.
 
 import { PI } from '../../core/dom.js';
+import { showCode } from '../../play/code-colours.js';
 import { colorCtl, seg, slider } from '../../play/controls.js';
 import {
   GEO_CODE, ORANGE, basicLights, f2, floorGrid, geo, geoCode, lessonSnippet, nameParts,
@@ -38,7 +39,7 @@ export function setupShapes(scene, ctrls) {
   nameParts({ mesh });
   let shape = 'Cube';
   let code = null;
-  const show = () => { code.textContent = shapeCode(shape, '#' + mat.color.getHexString(), mat.wireframe); };
+  const show = () => { showCode(code, shapeCode(shape, '#' + mat.color.getHexString(), mat.wireframe)); };
   seg(ctrls, 'Shape', Object.keys(GEO_CODE), 'Cube', (name) => {
     shape = name;
     mesh.geometry.dispose();
@@ -71,7 +72,7 @@ export function setupTransform(scene, ctrls, g) {
   scene.add(cube);
   nameParts({ cube, axes });
   let code = null;
-  const change = (f) => (v) => { f(v); code.textContent = transformCode(cube); };
+  const change = (f) => (v) => { f(v); showCode(code, transformCode(cube)); };
   slider(ctrls, 'Position X', -3, 3, 0.1, 0, change((v) => { cube.position.x = v; }));
   slider(ctrls, 'Position Y', 0, 3, 0.1, 0.5, change((v) => { cube.position.y = v; }));
   slider(ctrls, 'Position Z', -3, 3, 0.1, 0, change((v) => { cube.position.z = v; }));

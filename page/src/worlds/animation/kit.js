@@ -3,6 +3,7 @@
 // the floor grid.
 
 import { h } from '../../core/dom.js';
+import { codeBlock } from '../../play/code-colours.js';
 
 export const ORANGE = '#ff8a3d';
 
@@ -53,7 +54,7 @@ export function floorGrid(scene, y) {
 
 // A caption and a code block under a lesson's controls; returns the code block.
 export function lessonSnippet(parent, caption, text) {
-  const pre = h('pre', { class: 'snippet', text });
+  const pre = codeBlock(text);
   if (caption) parent.append(h('p', { class: 'label', text: caption }));
   parent.append(pre);
   return pre;

@@ -1,10 +1,12 @@
 // Motion lessons: per-frame code the learner writes (a3), and keyframes with easing on
 // a ping-pong timeline with a live graph of the curve (a4).
 
-import { guardArm, guardCompile, isGuardTimeout } from '../../code/guard.js';
+import { guardArm, guardCompile, guardFirstLine, isGuardTimeout } from '../../code/guard.js';
+import { learnerLine, loopLine, placedText, stackLines, syntaxProblem } from '../../code/positions.js';
 import { PI, cssVar, h } from '../../core/dom.js';
 import { store } from '../../core/records.js';
-import { editor, hiDpi, seg, slider } from '../../play/controls.js';
+import { editor } from '../../play/code-editor.js';
+import { hiDpi, seg, slider } from '../../play/controls.js';
 import { EASE, stepTimeline, timelineText } from './ease.js';
 import { ORANGE, basicLights, floorGrid, nameParts } from './kit.js';
 
@@ -44,6 +46,16 @@ function liveErrorText(err) {
   }
 }
 
+// The learner's line a run-time error was thrown on, or 0.
+function liveErrorLine(err, text) {
+  try {
+    const line = learnerLine(stackLines(err && err.stack), guardFirstLine(''), text.split('\n').length);
+    return isGuardTimeout(err) ? loopLine(text, line) : line;
+  } catch (e) {
+    return 0;
+  }
+}
+
 export function setupLiveCode(scene, ctrls, g) {
   g.orbit.r = 7.5;
   basicLights(scene);
@@ -57,33 +69,41 @@ export function setupLiveCode(scene, ctrls, g) {
   const ed = editor('code-a3', typeof draft === 'string' ? draft : LIVE_CODE_START, true);
   const errLine = h('p', { class: 'status fail', 'aria-live': 'polite' });
   let fn = null;
+  let fnText = ''; // the text fn was compiled from
   let timer = 0;
 
-  function compile() {
-    try {
-      fn = guardCompile(LIVE_PARAMS, ed.value);
-      errLine.textContent = '';
-    } catch (err) {
-      fn = null;
-      errLine.textContent = 'Error: ' + liveErrorText(err);
-    }
+  function showError(text, line) {
+    errLine.textContent = text;
+    if (line) ed.mark(line, text);
   }
 
+  function compile() {
+    fnText = ed.value;
+    fn = null;
+    const place = syntaxProblem(fnText);
+    if (place) return showError(placedText('Error: ' + place.message, place.line, place.column), place.line);
+    try {
+      fn = guardCompile(LIVE_PARAMS, fnText);
+      errLine.textContent = '';
+    } catch (err) {
+      errLine.textContent = 'Error: ' + liveErrorText(err);
+    }
+    return undefined;
+  }
+
+  // An example replaces the text as one undoable change: Ctrl+Z brings the learner's back.
   seg(ctrls, 'Examples', Object.keys(LIVE_CODE_EXAMPLES), null, (name) => {
-    clearTimeout(timer);
     ed.value = LIVE_CODE_EXAMPLES[name];
-    store.set(draftKey, ed.value);
+    clearTimeout(timer);
     compile();
   });
-  // The pending save is not cancelled on close, so the last edit is kept.
-  ed.addEventListener('input', () => {
+  // Stored at once; compiled once typing pauses.
+  ed.onChange(() => {
+    store.set(draftKey, ed.value);
     clearTimeout(timer);
-    timer = setTimeout(() => {
-      store.set(draftKey, ed.value);
-      compile();
-    }, 250);
+    timer = setTimeout(compile, 250);
   });
-  ctrls.append(ed, errLine);
+  ctrls.append(ed.dom, errLine);
   compile();
 
   // Live code may have swapped the material or its colour for something else.
@@ -103,7 +123,10 @@ export function setupLiveCode(scene, ctrls, g) {
       rest();
       if (fn) fn(box, t, liveNoop, liveNoop, liveNoop);
     } catch (err) {
-      if (fn) errLine.textContent = 'Error while running: ' + liveErrorText(err);
+      if (fn) {
+        const line = liveErrorLine(err, fnText);
+        showError(placedText('Error while running: ' + liveErrorText(err), line), line);
+      }
       fn = null;
       try { rest(); } catch (e) { /* a box the code broke still leaves the scene drawing */ }
     }

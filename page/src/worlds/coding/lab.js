@@ -1,16 +1,16 @@
 // The coding lab: an editor kept as a draft, Run with its console, Reset, and a check
 // that runs the learner's program with the lesson's tests and judges the printed lines.
 
+import { placedText } from '../../code/positions.js';
 import { runCode } from '../../code/runner.js';
 import { h } from '../../core/dom.js';
 import { hasEnergy, refillText, store } from '../../core/records.js';
 import { toast } from '../../core/toast.js';
 import { coachEvent } from '../../play/coach-event.js';
-import { editor } from '../../play/controls.js';
+import { editor } from '../../play/code-editor.js';
 import { challengeBox } from '../../play/lab-frame.js';
 import { cur, levelMistake, passChallenge } from '../../play/level.js';
 
-const DRAFT_DELAY = 300; // ms after the last key
 const MAX_LINES = 500;
 const TIMEOUT_LINE = 'Stopped: your code ran too long. Is there a loop that never ends?';
 const CHECK_ERROR = 'Your code has an error. Fix it, then check again. (\u22121 energy)';
@@ -37,26 +37,29 @@ export function codingVerdict(L, lines, result) {
   };
 }
 
-// The console shows one run at a time, as plain text.
-function showRun(con, lines, result) {
+// The coach's event for a finished run that did not fail a check.
+function runEvent(result, ok) {
+  if (result.timedOut) return 'timeout';
+  return 'error' in result ? 'error' : ok;
+}
+
+// The console shows one run at a time, as plain text; a failure is also marked on its line.
+function showRun(con, ed, lines, result) {
   con.textContent = '';
   const failed = 'error' in result || result.timedOut;
   if (!lines.length && !failed) con.append(h('span', { class: 'dim', text: '(nothing printed)' }));
   if (lines.length) con.append(lines.map((line) => line + '\n').join(''));
-  if ('error' in result) con.append(h('span', { class: 'err', text: result.error + '\n' }));
-  if (result.timedOut) con.append(h('span', { class: 'err', text: TIMEOUT_LINE + '\n' }));
+  const text = 'error' in result ? placedText(result.error, result.line, result.column)
+    : result.timedOut ? placedText(TIMEOUT_LINE, result.line) : '';
+  if (text) con.append(h('span', { class: 'err', text: text + '\n' }));
+  if (result.line) ed.mark(result.line, text);
 }
 
 export function buildCoding(lab, L, art) {
   const key = 'quillora:draft:' + L.id;
   const draft = store.get(key, null);
-  const ta = editor('code-' + L.id, typeof draft === 'string' ? draft : L.starter);
-  let draftTimer = 0;
-  // Not cancelled when the level closes, so the last edit is still kept.
-  ta.addEventListener('input', () => {
-    clearTimeout(draftTimer);
-    draftTimer = setTimeout(() => store.set(key, ta.value), DRAFT_DELAY);
-  });
+  const ed = editor('code-' + L.id, typeof draft === 'string' ? draft : L.starter);
+  ed.onChange(() => store.set(key, ed.value));
 
   const con = h('pre', { class: 'console', 'aria-live': 'polite', 'aria-label': 'Output' },
     h('span', { class: 'dim', text: 'Output appears here when you press Run.' }));
@@ -73,7 +76,7 @@ export function buildCoding(lab, L, art) {
     if (running) running.stop();
     const session = cur;
     const lines = [];
-    const run = runCode(ta.value + extra, '', (m) => {
+    const run = runCode(ed.value + extra, '', (m) => {
       if (m.type === 'out' && lines.length < MAX_LINES) lines.push(String(m.text));
     });
     running = run;
@@ -81,19 +84,18 @@ export function buildCoding(lab, L, art) {
       if (running !== run) return;
       running = null;
       if (cur !== session || !cur) return;
-      showRun(con, lines, result);
+      showRun(con, ed, lines, result);
       use(lines, result);
     });
   }
 
   function runProgram() {
-    start('', (lines, result) => coachEvent('error' in result || result.timedOut ? 'error' : 'run'));
+    start('', (lines, result) => coachEvent(runEvent(result, 'run')));
   }
 
+  // One undoable change; the draft follows the text.
   function resetCode() {
-    clearTimeout(draftTimer);
-    ta.value = L.starter;
-    store.set(key, L.starter);
+    ed.value = L.starter;
   }
 
   function check() {
@@ -102,7 +104,7 @@ export function buildCoding(lab, L, art) {
       toast('🔋 Out of energy. Next cell in ' + refillText());
       return;
     }
-    if (L.must && !L.must.test(ta.value)) {
+    if (L.must && !L.must.test(ed.value)) {
       setStatus('fail', L.mustMsg);
       coachEvent('fail');
       return;
@@ -112,13 +114,13 @@ export function buildCoding(lab, L, art) {
       setStatus(verdict.pass ? 'pass' : 'fail', verdict.text);
       if (verdict.pass) return passChallenge();
       levelMistake();
-      coachEvent('error' in result || result.timedOut ? 'error' : 'fail');
+      coachEvent(runEvent(result, 'fail'));
     });
   }
 
   lab.append(
     h('h3', { text: 'Try it' }),
-    ta,
+    ed.dom,
     h('div', { class: 'row' },
       h('button', { type: 'button', class: 'btn primary', onclick: runProgram }, 'Run ▶'),
       h('button', { type: 'button', class: 'btn', onclick: resetCode }, 'Reset code')),

@@ -2,11 +2,12 @@
 // command call becomes a "cmd" message; once it has ended cleanly the collected commands
 // are played one per frame on the robot, and the finish is judged.
 
+import { placedText } from '../../code/positions.js';
 import { runCode } from '../../code/runner.js';
 import { PI, h } from '../../core/dom.js';
 import { store } from '../../core/records.js';
 import { coachEvent } from '../../play/coach-event.js';
-import { editor } from '../../play/controls.js';
+import { editor } from '../../play/code-editor.js';
 import { challengeBox } from '../../play/lab-frame.js';
 import { onCleanup, passChallenge } from '../../play/level.js';
 import { createSim, rafLoop, setSimStatus, simCanvas, simStatusLine } from './view.js';
@@ -156,10 +157,15 @@ export function buildCommands(lab, L, art) {
 
   function onResult(res, pairs) {
     if ('error' in res) {
-      line(String(res.error), 'err');
+      const text = placedText(String(res.error), res.line, res.column);
+      line(text, 'err');
+      if (res.line) code.mark(res.line, text);
       coachEvent('error');
     } else if (res.timedOut) {
-      line(CMD_TEXT.tooLong, 'err');
+      const text = placedText(CMD_TEXT.tooLong, res.line);
+      line(text, 'err');
+      if (res.line) code.mark(res.line, text);
+      coachEvent('timeout');
     } else {
       line(pairs.length + CMD_TEXT.sent, 'dim');
       ex = cmdExecution(pairs);
@@ -194,13 +200,13 @@ export function buildCommands(lab, L, art) {
     });
   }
 
-  code.addEventListener('input', () => store.set(draftKey, code.value));
+  code.onChange(() => store.set(draftKey, code.value));
+  // One undoable change; the draft follows the text.
   const resetCode = () => {
     code.value = L.starter;
-    store.set(draftKey, L.starter);
   };
   con.append(h('span', { class: 'dim', text: CMD_TEXT.hello }), '\n');
-  lab.append(h('h3', { text: 'Try it' }), canvas, code,
+  lab.append(h('h3', { text: 'Try it' }), canvas, code.dom,
     h('div', { class: 'row' },
       h('button', { type: 'button', class: 'btn primary', onclick: run }, 'Run ▶'),
       h('button', { type: 'button', class: 'btn', onclick: resetCode }, 'Reset code')),

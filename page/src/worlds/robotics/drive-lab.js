@@ -7,6 +7,11 @@ import { onCleanup, passChallenge } from '../../play/level.js';
 import { ROOM } from './sim.js';
 import { createSim, rafLoop, setSimStats, setSimStatus, simCanvas, simStatusLine } from './view.js';
 
+// A text area or an editable element such as the code editor holds the focus.
+function isTyping(el) {
+  return !!el && (el.tagName === 'TEXTAREA' || el.isContentEditable);
+}
+
 // One row per move: pad button class, label, glyph, key, and the motor pair.
 const DRIVE_MOVES = [
   { id: 'up', label: 'Forward', glyph: '▲', key: 'ArrowUp', l: 70, r: 70 },
@@ -42,7 +47,7 @@ export function buildDrive(lab, L, art) {
   // Arrow keys drive unless someone is typing; then they keep their usual meaning.
   const onKeyDown = (e) => {
     const mv = DRIVE_MOVES.find((m) => m.key === e.key);
-    if (!mv || (document.activeElement && document.activeElement.tagName === 'TEXTAREA')) return;
+    if (!mv || isTyping(document.activeElement)) return;
     held = mv;
     e.preventDefault();
   };

@@ -2,11 +2,12 @@
 // frame and returns the two wheel commands. It runs on the page's own thread, so it is
 // compiled through the guard: the top level and every call get a time budget.
 
-import { guardArm, guardCompile } from '../../code/guard.js';
+import { guardArm, guardCompile, guardFirstLine, isGuardTimeout } from '../../code/guard.js';
+import { learnerLine, loopLine, placedText, stackLines, syntaxProblem } from '../../code/positions.js';
 import { PI, clamp, h } from '../../core/dom.js';
 import { store } from '../../core/records.js';
 import { coachEvent } from '../../play/coach-event.js';
-import { editor } from '../../play/controls.js';
+import { editor } from '../../play/code-editor.js';
 import { challengeBox } from '../../play/lab-frame.js';
 import { passChallenge } from '../../play/level.js';
 import { robotDraft } from './command-lab.js';
@@ -28,8 +29,21 @@ const LOOP_TEXT = {
 const ROAM_SECONDS = 20;
 
 // The function body made of the learner's program: strict, and handing back loop.
+const LOOP_BEFORE = '"use strict";\n';
 export function loopBody(text) {
-  return '"use strict";\n' + text + '\nreturn typeof loop === "function" ? loop : null;';
+  return LOOP_BEFORE + text + '\nreturn typeof loop === "function" ? loop : null;';
+}
+
+// What went wrong in the learner's text, as { text, line }: line 0 when it is not known.
+function loopProblem(e, code, prefix) {
+  if (e instanceof SyntaxError && e.place) return { text: prefix + placedText('SyntaxError: ' + e.place.message, e.place.line, e.place.column), line: e.place.line };
+  let lines = [];
+  try {
+    lines = stackLines(e && e.stack);
+  } catch (err) { /* a thrown value with an unreadable stack */ }
+  const at = learnerLine(lines, guardFirstLine(LOOP_BEFORE), code.split('\n').length);
+  const line = isGuardTimeout(e) ? loopLine(code, at) : at;
+  return { text: placedText(prefix + loopErrMessage(e), line), line };
 }
 
 // A thrown value's message. Reading it runs no learner code that could escape.
@@ -95,6 +109,8 @@ export function loopVerdict(S, cfg, lap, statusEmpty) {
 
 // Compiles the program and runs its top level within its budget; returns loop or throws.
 function compileLoop(text) {
+  const place = syntaxProblem(text, LOOP_BEFORE);
+  if (place) throw Object.assign(new SyntaxError(place.message), { place });
   const top = guardCompile([], loopBody(text));
   guardArm(LOOP_TOP_MS);
   let fn;
@@ -139,6 +155,7 @@ export function buildLoop(lab, L, art) {
   const msg = simStatusLine();
   const status = simStatusLine();
   let brain = null; // the compiled loop of the run under way
+  let ranText = ''; // the program it was compiled from
   let running = false;
   let passed = false;
   let lap = 0;
@@ -147,20 +164,29 @@ export function buildLoop(lab, L, art) {
 
   const angle = () => Math.atan2(S.y - track.cy, S.x - track.cx);
 
-  function stop(text, bad) {
-    if (bad) coachEvent('error');
+  // `ev`: the coach's event for a run that ended badly.
+  function stop(text, ev) {
+    if (ev) coachEvent(ev);
     running = false;
     S.l = 0;
     S.r = 0;
     runBtn.textContent = LOOP_TEXT.run;
-    if (text !== undefined) setSimStatus(msg, text, bad ? 'fail' : '');
+    if (text !== undefined) setSimStatus(msg, text, ev ? 'fail' : '');
+  }
+
+  // A failure stops the run and is marked on its line when the line is known.
+  function fail(e, prefix) {
+    const p = loopProblem(e, ranText, prefix);
+    stop(p.text, isGuardTimeout(e) ? 'timeout' : 'error');
+    if (p.line) code.mark(p.line, p.text);
   }
 
   function start() {
+    ranText = code.value;
     try {
-      brain = compileLoop(code.value);
+      brain = compileLoop(ranText);
     } catch (e) {
-      stop('Error: ' + loopErrMessage(e), true);
+      fail(e, 'Error: ');
       return;
     }
     sim.reset();
@@ -172,7 +198,7 @@ export function buildLoop(lab, L, art) {
   }
 
   function toggleRun() {
-    if (running) stop(LOOP_TEXT.stopped, false);
+    if (running) stop(LOOP_TEXT.stopped);
     else start();
   }
 
@@ -182,8 +208,8 @@ export function buildLoop(lab, L, art) {
     try {
       wheels = callLoop(brain, s);
     } catch (e) {
-      if (e instanceof LoopResultError) stop(LOOP_TEXT.badResult, true);
-      else stop('Error inside loop: ' + loopErrMessage(e), true);
+      if (e instanceof LoopResultError) stop(LOOP_TEXT.badResult, 'error');
+      else fail(e, 'Error inside loop: ');
       return;
     }
     S.l = clamp(wheels[0], -100, 100);
@@ -220,13 +246,13 @@ export function buildLoop(lab, L, art) {
     if (text !== shown.view) view.textContent = shown.view = text;
   }
 
-  code.addEventListener('input', () => store.set(draftKey, code.value));
+  code.onChange(() => store.set(draftKey, code.value));
+  // One undoable change; the draft follows the text.
   const resetCode = () => {
     code.value = L.starter;
-    store.set(draftKey, L.starter);
   };
   lab.append(h('h3', { text: 'Try it' }), canvas, stats,
-    h('p', { class: 'label', text: 'What loop(s) receives right now:' }), view, code,
+    h('p', { class: 'label', text: 'What loop(s) receives right now:' }), view, code.dom,
     h('div', { class: 'row' }, runBtn,
       h('button', { type: 'button', class: 'btn', onclick: resetCode }, 'Reset code')),
     msg);

@@ -1,0 +1,19 @@
+// Read-only code in the editor's colours: the same parser and the same token classes,
+// written as spans, with no editor behind them.
+
+import { h } from '../core/dom.js';
+import { editorLib } from './code-editor.js';
+
+// Writes `text` into `pre` as coloured spans.
+export function showCode(pre, text) {
+  pre.textContent = '';
+  const put = (piece, cls) => pre.append(cls ? h('span', { class: cls, text: piece }) : piece);
+  editorLib().colourCode(text, put, () => pre.append('\n'));
+}
+
+// A code block (the `snippet` look) showing `text` coloured.
+export function codeBlock(text) {
+  const pre = h('pre', { class: 'snippet' });
+  showCode(pre, text);
+  return pre;
+}
