@@ -62,6 +62,7 @@ test('sound: nothing is made before the first gesture; the switch is named, keyb
   assert.equal(heard.contexts, 1, 'one context, made at the first gesture');
   assert.ok(heard.oscillators >= 4, 'a wrong and a right answer sound');
   await toMap(page);
+  await page.reload(); // Tab from the top of the page
   await page.evaluate(() => document.activeElement?.blur());
   await page.keyboard.press('Tab');
   const sw = page.getByRole('button', { name: 'Sound' });
@@ -69,10 +70,11 @@ test('sound: nothing is made before the first gesture; the switch is named, keyb
   assert.equal(await sw.getAttribute('aria-pressed'), 'true', 'on by default');
   await page.keyboard.press('Enter');
   assert.equal(await sw.getAttribute('aria-pressed'), 'false');
+  await q(TEST_QUIZ);
   assert.equal(await gameField(page, 'sound'), false, 'kept in the saved game record');
-  const before = (await audio(page)).oscillators;
-  await q('playSound("right")');
-  assert.equal((await audio(page)).oscillators, before, 'switched off: silent');
+  await openQuizLevel(page);
+  await playQuiz(page, { wrongFirst: true });
+  assert.equal((await audio(page)).oscillators, 0, 'switched off: silent');
   await page.reload();
   assert.equal(await page.getByRole('button', { name: 'Sound' }).getAttribute('aria-pressed'), 'false', 'remembered');
   await finish(o);
@@ -160,18 +162,18 @@ test('the first welcome: three steps, skippable, shown once and not over saved r
   await finish(loaded);
 });
 
-test('the goal ring fills with today\\'s XP, step by step, and empties at midnight', async () => {
+test("the goal ring fills with today's XP, step by step, and empties at midnight", async () => {
   const late = new Date(2024, 2, 7, 23, 50, 0).getTime();
   const o = await start({}, { clock: late });
   const { page } = o;
   const ring = () => page.evaluate(() => [document.getElementById('gGoalPill').getAttribute('aria-label'),
-    document.getElementById('gGoalArc').style.strokeDasharray]);
-  assert.deepEqual(await ring(), ['Daily goal: 0 of 20 XP today', '0 100']);
+    parseFloat(document.getElementById('gGoalArc').style.strokeDasharray)]);
+  assert.deepEqual(await ring(), ['Daily goal: 0 of 20 XP today', 0]);
   await tap(page.locator('#progressBtn'));
   await tap(page.getByRole('button', { name: 'Daily goal 50 XP' }));
-  assert.deepEqual(await ring(), ['Daily goal: 0 of 50 XP today', '0 100']);
+  assert.deepEqual(await ring(), ['Daily goal: 0 of 50 XP today', 0]);
   assert.equal(await gameField(page, 'goal'), 50);
-  const steps = [[25, '50 100'], [30, '60 100'], [35, '70 100']];
+  const steps = [[25, 50], [30, 60], [35, 70]];
   for (const [xp, arc] of steps) {
     await openQuizLevel(page);
     await playQuiz(page);
@@ -180,7 +182,7 @@ test('the goal ring fills with today\\'s XP, step by step, and empties at midnig
     assert.deepEqual(await ring(), [`Daily goal: ${xp} of 50 XP today`, arc]);
   }
   await page.clock.runFor(11 * 60 * 1000);
-  assert.deepEqual(await ring(), ['Daily goal: 0 of 50 XP today', '0 100'], 'a new day starts empty');
+  assert.deepEqual(await ring(), ['Daily goal: 0 of 50 XP today', 0], 'a new day starts empty');
   await finish(o);
 });
 

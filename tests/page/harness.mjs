@@ -141,7 +141,7 @@ export async function openPage(browser, opts = {}) {
   // A page with no saved records opens with the first welcome over it, and a level up or
   // the daily goal brings a celebration over the result card: tests of other things close
   // the welcome unseen (nothing saved) and go without celebrations unless they ask.
-  if (opts.test !== false && (opts.url || APP).startsWith(APP) && !(opts.welcome && opts.party)) {
+  if (opts.test !== false && !(opts.url || APP).startsWith('about:') && !(opts.welcome && opts.party)) {
     await page.waitForFunction(() => typeof window.__q === 'function');
     if (!opts.welcome) await q('closeWelcome(false)');
     if (!opts.party) await q('celebrate = () => Promise.resolve()');
