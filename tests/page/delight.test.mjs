@@ -216,3 +216,21 @@ test('practice: fed by a wrong answer, free of energy, refills one cell, dropped
   assert.equal(await cells(), 2, 'each finished round gave one cell');
   await finish(o);
 });
+
+test('the habit fields travel: a second window adopts them, the progress file carries them', async () => {
+  const seed = { extra: { goal: 50, sound: false, missed: [{ q: 'cq1:0', right: 1 }] } };
+  const o = await start({});
+  const other = await o.context.newPage();
+  await other.goto(o.page.url());
+  await other.waitForFunction(() => typeof window.__q === 'function');
+  await o.page.evaluate((text) => localStorage.setItem('quillora:game', text), storage(seed)['quillora:game']);
+  await other.waitForFunction(() => document.getElementById('gSound').getAttribute('aria-pressed') === 'false');
+  assert.equal(await other.evaluate(() => window.__q('[game.goal, game.missed.length]').join()), '50,1');
+  await other.close();
+  await o.q('adoptRecord(game, loadGame())');
+  const file = JSON.parse(await o.q('progressFileText()'));
+  assert.deepEqual([file.version, file.game.goal, file.game.sound, file.game.missed], [1, 50, false, seed.extra.missed]);
+  const back = await o.q(`readProgressFile(${JSON.stringify(JSON.stringify(file))}).game`);
+  assert.deepEqual([back.goal, back.sound, back.missed], [50, false, seed.extra.missed]);
+  await finish(o);
+});
