@@ -39,7 +39,8 @@ export function launchBrowser() {
 //   load), viewport ({width, height}), init (a function run in the page before its
 //   scripts, as addInitScript), reducedMotion, setup (script source, or a list of them,
 //   run inside the page's scope after load: test stubs and fixtures), holdFonts (the
-//   web-font style sheet is answered only once releaseFonts() is called), waitUntil
+//   web-font style sheet is answered only once releaseFonts() is called), welcome (leave the
+//   first welcome open), party (keep the celebrations), waitUntil
 //   (the load state to wait for, as page.goto; default load), timeout (Playwright's
 //   default wait for this page, in ms; 90 s when absent), holdThree (three.js's answer,
 //   or its failure
@@ -115,6 +116,14 @@ export async function openPage(browser, opts = {}) {
     await page.goto(opts.url || APP, { waitUntil: opts.waitUntil || 'load' });
   }
   const q = (src) => page.evaluate((s) => window.__q(s), src);
+  // A page with no saved records opens with the first welcome over it, and a level up or
+  // the daily goal brings a celebration over the result card: tests of other things close
+  // the welcome unseen (nothing saved) and go without celebrations unless they ask.
+  if (opts.test !== false && !(opts.url || APP).startsWith('about:') && !(opts.welcome && opts.party)) {
+    await page.waitForFunction(() => typeof window.__q === 'function');
+    if (!opts.welcome) await q('closeWelcome(false)');
+    if (!opts.party) await q('celebrate = () => Promise.resolve()');
+  }
   for (const src of [].concat(opts.setup ?? [])) await q(src);
   return { page, context, pings, unexpected, errors, violations, q, releaseFonts, release };
 }

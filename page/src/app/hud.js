@@ -1,5 +1,6 @@
 // The heads-up bar: streak, energy cells with the refill countdown, XP and player level.
 
+import { renderHabits } from './habit-hud.js';
 import { MAXE, game, liveStreak, playerLevel, refillText, syncEnergy } from '../core/records.js';
 
 function cellsHTML() {
@@ -27,4 +28,5 @@ export function renderHud() {
     }
   }
   setHudText('gRefill', refillText());
+  renderHabits();
 }

@@ -3,7 +3,9 @@
 // draws the world named by the fragment and starts the heartbeat that keeps the
 // launcher alive.
 
+import { attachDelight, welcomeIfNew } from './delight.js';
 import { applyWebFonts } from './fonts.js';
+import { goalChoice } from './habit-hud.js';
 import { startHeartbeat } from './heartbeat.js';
 import { renderHud } from './hud.js';
 import { progressMenu } from './progress-file.js';
@@ -41,10 +43,12 @@ function boot() {
   attachSessionHandlers();
   attachTabs();
   watchOtherWindows();
-  $('.banner').append(progressMenu());
+  $('.banner').append(progressMenu(goalChoice()));
+  attachDelight();
   renderHud();
   setInterval(renderHud, 1000);
   setTrack(fragmentTrack() || 'coding');
+  welcomeIfNew();
   if (location.hostname === '127.0.0.1' && typeof fetch === 'function') {
     startHeartbeat();
   }

@@ -128,8 +128,9 @@ function saveProgressFile() {
   toast('💾 Your progress is downloading as ' + name + '.');
 }
 
-// A small menu on the world banner: out of the map's way, reachable by Tab.
-export function progressMenu() {
+// A small menu on the world banner: out of the map's way, reachable by Tab. Extra
+// controls (the daily goal) go at its end.
+export function progressMenu(...extra) {
   const picker = h('input', { type: 'file', accept: '.json,application/json', hidden: true, tabindex: '-1' });
   const panel = h('div', { class: 'pmenu', id: 'progressMenu', hidden: true });
   const toggle = h('button', {
@@ -142,7 +143,7 @@ export function progressMenu() {
   };
   const item = (text, act) => h('button', { type: 'button', onclick: () => { show(false); toggle.focus(); act(); } }, text);
   panel.append(item('Save progress to a file', saveProgressFile),
-    item('Load progress from a file', () => picker.click()), picker);
+    item('Load progress from a file', () => picker.click()), picker, ...extra);
   picker.addEventListener('change', () => {
     const chosen = picker.files[0];
     picker.value = ''; // the same file can be chosen again

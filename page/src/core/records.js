@@ -1,6 +1,8 @@
 // Saved state and the game economy: the stored records, XP with the player level,
 // the day streak and the energy meter with its refill clock.
 
+import { isGoal, isMissedList } from './habits.js';
+
 const REFILL = 600000; // ms per energy cell
 export const MAXE = 5;
 export const STORE_KEYS = { stars: 'quillora:stars', game: 'quillora:game', legacy: 'quillora:progress' };
@@ -50,6 +52,12 @@ export const GAME_FIELDS = {
   last: (v) => v === null || isDayKey(v),
   energy: (v) => Number.isInteger(v) && v >= 0 && v <= MAXE,
   eTs: Number.isFinite,
+  // Added later; records without them read as the defaults (sound on, goal 20, nothing missed).
+  sound: (v) => typeof v === 'boolean',
+  goal: isGoal,
+  goalDay: isDayKey,
+  goalXp: isStoredCount,
+  missed: isMissedList,
 };
 
 // A progress record from a stored stars record: a track entry that is not a record

@@ -7,6 +7,7 @@ import { $, h } from '../core/dom.js';
 import { progress, state } from '../core/records.js';
 import { toast } from '../core/toast.js';
 import { openLevel } from '../play/session.js';
+import { practiceNode } from './practice-node.js';
 
 // Map geometry: x runs 0..400 across the world (scaled), y is in px from its top.
 const STEP = 120;
@@ -240,6 +241,7 @@ export function renderMap(scroll) {
     world.append(titleTag(lv, p, button.classList.contains('locked')));
     if (i === current) world.append(avatar(lv, p));
   });
+  world.append(practiceNode(t, height));
   // Last in the document so that Tab reaches the levels before the outside links.
   world.append(endCard(t, current < 0));
 

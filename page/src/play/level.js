@@ -2,7 +2,9 @@
 
 import { LINES, coach, pick } from '../coach/coach.js';
 import { $ } from '../core/dom.js';
-import { addXp, gainEnergy, loseEnergy, progress } from '../core/records.js';
+import { countGoalXp } from '../core/habit-records.js';
+import { addXp, gainEnergy, game, loseEnergy, progress } from '../core/records.js';
+import { cue } from './cues.js';
 
 // The open level {t, i, lv, mistakes, done, prog}, or null on the map.
 export let cur = null;
@@ -33,7 +35,9 @@ export function setProg(f) {
 
 export function levelMistake() {
   if (cur) cur.mistakes++;
+  const had = game.energy;
   loseEnergy();
+  if (had > 0 && game.energy === 0) cue('empty');
 }
 
 export function starsFor(m) {
@@ -60,6 +64,8 @@ export function completeLevel(stars) {
   if (stars > prev) got[level.lv.id] = stars;
   const xp = prev ? 5 : (10 + 5 * stars) * (level.lv.kind === 'boss' ? 2 : 1);
   const r = addXp(xp);
+  r.goalReached = countGoalXp(xp);
+  r.first = !prev;
   gainEnergy();
   setProg(1);
   coach('cheer', pick(LINES.pass));

@@ -3,10 +3,12 @@
 
 import { pick } from '../coach/coach.js';
 import { $, h } from '../core/dom.js';
+import { noteQuizAnswer } from '../core/habit-records.js';
 import { hasEnergy, refillText } from '../core/records.js';
 import { toast } from '../core/toast.js';
 import { coachEvent } from './coach-event.js';
 import { codeBlock } from './code-colours.js';
+import { cue } from './cues.js';
 import { completeLevel, cur, levelMistake, setProg, starsFor } from './level.js';
 
 const RIGHT_TITLES = ['Correct!', 'Nice!', 'Awesome!', 'Spot on!'];
@@ -32,6 +34,7 @@ export function renderQuiz(lv, body) {
   const run = {
     at: cur,
     quiz: lv.quiz,
+    lv,
     queue: lv.quiz.qs.map((_, i) => i),
     total: lv.quiz.qs.length,
     solved: 0,
@@ -54,7 +57,9 @@ function showQuestion(run) {
   const bar = $('#checkbar');
   if (!run.queue.length) {
     bar.hidden = true;
-    completeLevel(starsFor(cur.mistakes));
+    // A practice round ends its own way; a level scores.
+    if (run.lv.finish) run.lv.finish();
+    else completeLevel(starsFor(cur.mistakes));
     return;
   }
   const qn = run.quiz.qs[run.queue[0]];
@@ -127,7 +132,7 @@ function optionGroup(run, qn) {
 // Check: refused with an empty energy meter, otherwise judged, locked and explained.
 function judgeQuestion(run, qn) {
   if (run.judged || !cur || cur !== run.at) return;
-  if (!hasEnergy()) {
+  if (!run.lv.free && !hasEnergy()) {
     coachEvent('nohearts');
     toast('🔋 Out of energy. Next cell in ' + refillText());
     return;
@@ -136,16 +141,24 @@ function judgeQuestion(run, qn) {
   const right = isRightAnswer(qn, run.answer);
   lockQuestion(run, qn);
   const index = run.queue.shift();
+  noteQuizAnswer(questionKey(run.lv, index), right);
+  cue(right ? 'right' : 'wrong');
   if (right) {
     run.solved += 1;
     coachEvent('correct');
   } else {
-    levelMistake();
+    if (run.lv.free) cur.mistakes++;
+    else levelMistake();
     run.queue.push(index);
     coachEvent('wrong');
   }
   setProg(run.solved / run.total);
   showVerdict(run, qn, right);
+}
+
+// Where a question lives in the bank, as the practice list keeps it.
+function questionKey(lv, index) {
+  return lv.keys ? lv.keys[index] : lv.id + ':' + index;
 }
 
 function lockQuestion(run, qn) {

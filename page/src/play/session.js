@@ -4,6 +4,7 @@ import { LINES, START, coach, pick } from '../coach/coach.js';
 import { $ } from '../core/dom.js';
 import { gameChanged, state } from '../core/records.js';
 import { inCodeEditor } from './code-editor.js';
+import { cue } from './cues.js';
 import { renderLab } from './lab-frame.js';
 import { beginLevel, cancelResult, cur, endLevel, onResult, runCleanup, setProg } from './level.js';
 import { renderQuiz } from './quiz.js';
@@ -44,9 +45,17 @@ function resetCheckbar() {
 }
 
 export function openLevel(i) {
+  const lv = levelTable[state.track][i];
+  if (lv) openRecord(i, lv);
+}
+
+// A level made on the spot (a practice round), which has no place in the catalogue.
+export function openPractice(lv) {
+  openRecord(-1, lv);
+}
+
+function openRecord(i, lv) {
   const t = state.track;
-  const lv = levelTable[t][i];
-  if (!lv) return;
   runCleanup();
   cancelResult();
   beginLevel({ t, i, lv, mistakes: 0, done: false, prog: 0 });
@@ -63,7 +72,7 @@ export function openLevel(i) {
   view.focus({ preventScroll: true });
   $('#lvScroll').scrollTop = 0;
   setProg(0);
-  coach('talk', Object.hasOwn(START, lv.id) ? START[lv.id] : pick(LINES[OPENING[lv.kind]]));
+  coach('talk', lv.start || (Object.hasOwn(START, lv.id) ? START[lv.id] : pick(LINES[OPENING[lv.kind]])));
   if (lv.kind === 'lab') renderLab(lv, body, trackTable);
   else renderQuiz(lv, body);
   gameChanged();
@@ -90,7 +99,7 @@ function openNextLevel() {
 }
 
 function hasNextLevel() {
-  return !!(cur && levelTable[cur.t][cur.i + 1]);
+  return !!(cur && cur.i >= 0 && levelTable[cur.t][cur.i + 1]);
 }
 
 // Escape in a code editor only lets go of it (Escape then Tab leaves it).
@@ -100,7 +109,10 @@ function closeOnEscape(e) {
 
 // The fixed handlers of the level overlay and the result card.
 export function attachSessionHandlers() {
-  onResult((stars, xp, r) => showResult(stars, xp, r, hasNextLevel()));
+  onResult((stars, xp, r) => {
+    showResult(stars, xp, r, hasNextLevel());
+    cue('result', { stars, xp, r, t: cur.t });
+  });
   $('#resNext').addEventListener('click', openNextLevel);
   $('#resMap').addEventListener('click', () => closeLevel());
   $('#lvClose').addEventListener('click', () => closeLevel());

@@ -1,0 +1,29 @@
+// What Davurevi says about habits: the welcome tour, the daily goal and practice.
+
+export const HABIT_LINES = {
+  welcome: [
+    {
+      title: "Hi, I'm Davurevi!",
+      text: 'Three worlds to explore: Coding, 3D Animation and Robotics. Switch worlds with the tabs.',
+      spot: '.tabbar',
+    },
+    {
+      title: 'Your next level',
+      text: 'The glowing level on the road is where you are. Tap it to play. I wait beside it.',
+      spot: '#world .node.current',
+    },
+    {
+      title: 'Energy',
+      text: 'A wrong answer costs one energy cell. Cells refill over time, and practice gives one back.',
+      spot: '#gCells',
+    },
+  ],
+  goal: [
+    'Daily goal reached! My circuits are glowing! 🎯',
+    "That's your goal for today. See you tomorrow? 🎯",
+  ],
+  practiceStart: ['Practice time! These are questions you missed before. No energy needed.'],
+  practiceDone: ['Practice complete! Here is a fresh energy cell. 🔋'],
+  levelUp: ['LEVEL UP! You are getting stronger! 🏅'],
+  world: ['You finished the whole world! 🏆'],
+};
