@@ -123,6 +123,9 @@ test('a run past its limit is stopped with its earlier output; overlapping runs 
 test('a worker that fails to load ends its run with an error', async () => {
   const r = await worker.page.evaluate(() => window.__q(`(async () => {
     const good = workerURL;
+    // The worker made ahead of time came from the good script; this run must make its own.
+    if (spareWorker) spareWorker.terminate();
+    spareWorker = null;
     workerURL = URL.createObjectURL(new Blob(['this is not JavaScript ('], { type: 'text/javascript' }));
     const result = await runCode('print(1)', '', () => {});
     workerURL = good;

@@ -15,6 +15,7 @@ import { LEVELS, TRACKS } from '../content/catalogue.js';
 import { $ } from '../core/dom.js';
 import { onGameChange } from '../core/records.js';
 import { renderMap } from '../map/map.js';
+import { warmEditorWhenIdle } from '../play/code-editor.js';
 import { cur } from '../play/level.js';
 import { attachSessionHandlers, closeLevel, onLevelClose, useCatalogue } from '../play/session.js';
 
@@ -49,6 +50,7 @@ function boot() {
   setInterval(renderHud, 1000);
   setTrack(fragmentTrack() || 'coding');
   welcomeIfNew();
+  warmEditorWhenIdle();
   if (location.hostname === '127.0.0.1' && typeof fetch === 'function') {
     startHeartbeat();
   }

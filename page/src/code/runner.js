@@ -91,6 +91,33 @@ function placedError(text, lines, first, code) {
 
 // Made on the first run and kept for the page's life.
 let workerURL = null;
+// A worker made ahead of time, so that a run never waits for one to start. Each run
+// takes it and the next one is made when that run ends: every run still gets a fresh
+// worker that nothing ran in before.
+let spareWorker = null;
+
+function freshWorker() {
+  if (workerURL === null) {
+    workerURL = URL.createObjectURL(new Blob([WORKER_SRC], { type: 'text/javascript' }));
+  }
+  return new Worker(workerURL);
+}
+
+// Labs that run code call this when they open, so their first run finds a worker ready.
+export function warmRunner() {
+  if (spareWorker) return;
+  try {
+    spareWorker = freshWorker();
+  } catch (e) {
+    spareWorker = null; // no workers here: runs go on the page's thread
+  }
+}
+
+function takeWorker() {
+  const worker = spareWorker || freshWorker();
+  spareWorker = null;
+  return worker;
+}
 
 // The same run on the page's own thread, when no worker can be made; the guard holds
 // it to the time limit. Every message has reached onMsg when this returns.
@@ -133,10 +160,7 @@ export function runCode(code, prelude, onMsg, ms) {
   }
   let worker;
   try {
-    if (workerURL === null) {
-      workerURL = URL.createObjectURL(new Blob([WORKER_SRC], { type: 'text/javascript' }));
-    }
-    worker = new Worker(workerURL);
+    worker = takeWorker();
   } catch (e) {
     const done = Promise.resolve(runInPage(code, pre, deliver, limit));
     done.stop = () => {};
@@ -153,6 +177,7 @@ export function runCode(code, prelude, onMsg, ms) {
       ended = true;
       clearTimeout(timer);
       worker.terminate();
+      warmRunner();
       resolve(result);
     };
     timer = setTimeout(() => end(late), limit);

@@ -16,6 +16,14 @@ export function editorLib() {
   return editorLibrary;
 }
 
+// Runs the library once the page is idle after boot, so the first lab the learner opens
+// finds it ready instead of paying for it then; a lab opened sooner runs it itself.
+export function warmEditorWhenIdle() {
+  const warm = () => { try { editorLib(); } catch (e) { /* the first lab will say so */ } };
+  if (typeof requestIdleCallback === 'function') requestIdleCallback(warm, { timeout: 4000 });
+  else setTimeout(warm, 1500);
+}
+
 // Any element inside an editor, for the keys that mean something else elsewhere.
 export function inCodeEditor(el) {
   return !!(el && el.closest && el.closest('.cm-editor'));

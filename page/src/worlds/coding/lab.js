@@ -2,7 +2,7 @@
 // that runs the learner's program with the lesson's tests and judges the printed lines.
 
 import { placedText } from '../../code/positions.js';
-import { runCode } from '../../code/runner.js';
+import { runCode, warmRunner } from '../../code/runner.js';
 import { h } from '../../core/dom.js';
 import { hasEnergy, refillText, store } from '../../core/records.js';
 import { toast } from '../../core/toast.js';
@@ -56,6 +56,7 @@ function showRun(con, ed, lines, result) {
 }
 
 export function buildCoding(lab, L, art) {
+  warmRunner();
   const key = 'quillora:draft:' + L.id;
   const draft = store.get(key, null);
   const ed = editor('code-' + L.id, typeof draft === 'string' ? draft : L.starter);

@@ -3,7 +3,7 @@
 // are played one per frame on the robot, and the finish is judged.
 
 import { placedText } from '../../code/positions.js';
-import { runCode } from '../../code/runner.js';
+import { runCode, warmRunner } from '../../code/runner.js';
 import { PI, h } from '../../core/dom.js';
 import { store } from '../../core/records.js';
 import { coachEvent } from '../../play/coach-event.js';
@@ -125,6 +125,7 @@ export function robotDraft(L) {
 }
 
 export function buildCommands(lab, L, art) {
+  warmRunner();
   const canvas = simCanvas('Robot simulator');
   const cfg = L.sim;
   const sim = createSim(canvas, cfg);
