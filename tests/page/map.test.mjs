@@ -185,7 +185,7 @@ test('stars on a later level keep it finished while the current level is the fir
   const m = await readMap(o.page);
   assert.deepEqual(m.states.slice(0, 5), ['done', 'todo', 'done', 'todo', 'locked']);
   assert.equal(m.current, 1);
-  assert.equal(m.labels[2], 'Level 3: Variables and math, 1 stars');
+  assert.equal(m.labels[2], 'Level 3: Variables and math, 1 star');
   assert.equal(m.stats, '2/13 · ★4/39');
   await node(o.page, 3).click();
   await o.page.locator('#levelView').waitFor({ state: 'visible' });

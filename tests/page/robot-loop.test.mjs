@@ -105,7 +105,7 @@ test('r3: programs that do not start, errors inside loop, Stop, and the draft', 
   await page.clock.runFor(50);
   let r = await read(o);
   assert.equal(r.view, 's = {"distance": 200, "time": 0}');
-  assert.equal(r.stats, 'time 0.0 s motors 0 / 0 bumps 0', 'time, motors and bumps; no lap share');
+  assert.equal(r.stats, 'time 0.0 s motors 0 / 0 travelled 0 cm bumps 0', 'time, motors and bumps; no lap share');
   // A run that moves the robot, then Stop: everything stays where it is.
   await runProgram(o, 'function loop(s) { return { left: 60, right: 60 }; }');
   await page.clock.runFor(1000);
@@ -171,15 +171,26 @@ test('r3: the bump message shows once at 20 s and stays, and a clean run replace
   assert.match(r.stats, /bumps 1$/);
   await seconds(page, 1.5);
   r = await read(o);
-  assert.equal(r.status, '1 bumps in 20 seconds. Tweak your code and run again.');
+  assert.equal(r.status, '1 bump in 20 seconds. Tweak your code and run again.');
   assert.equal(r.statusClass, 'status fail');
   assert.equal(r.run, 'Stop ■', 'the run goes on');
   await seconds(page, 1.5);
   r = await read(o);
   assert.match(r.stats, /bumps 2$/);
-  assert.equal(r.status, '1 bumps in 20 seconds. Tweak your code and run again.', 'written once');
-  // Spinning on the spot never touches a wall.
+  assert.equal(r.status, '1 bump in 20 seconds. Tweak your code and run again.', 'written once');
+  // Spinning on the spot never touches a wall, but it explores nothing.
   await runProgram(o, 'function loop(s) { return { left: 50, right: -50 }; }');
+  await seconds(page, 20.5);
+  r = await read(o);
+  assert.equal(r.status, 'Zero bumps, but the robot travelled only 0 cm in 20 seconds. '
+    + 'Keep it exploring: at least 200 cm with zero bumps.');
+  assert.equal(r.statusClass, 'status fail');
+  assert.equal(await o.q('progress.robotics.r3'), undefined, 'no stars for standing still');
+  // The briefing's first idea, turning earlier, at an ordinary speed.
+  await runProgram(o, `function loop(s) {
+    if (s.distance < 60) return { left: 50, right: -50 };
+    return { left: 60, right: 60 };
+  }`);
   await seconds(page, 20.5);
   r = await read(o);
   assert.equal(r.status, '20 seconds with zero bumps. Lesson complete!');

@@ -47,7 +47,7 @@ function simPaint(ctx, scale, m, col) {
   ctx.fillStyle = col.wall;
   for (const [wl, wt, ww, wh] of cfg.walls || []) ctx.fillRect(wl, wt, ww, wh);
   simPaintTrail(ctx, S.trail, col);
-  if (cfg.showRay) simPaintRay(ctx, S, m.distance(), col);
+  if (cfg.showRay) simPaintRay(ctx, m, col);
   simPaintRobot(ctx, S, col);
   if (m.line) simPaintSensors(ctx, m, col);
 }
@@ -85,15 +85,23 @@ function simPaintTrail(ctx, trail, col) {
   ctx.globalAlpha = 1;
 }
 
-function simPaintRay(ctx, S, d, col) {
+// The sensor's rays from both sides and the centre, red together when the nearest is close.
+function simPaintRay(ctx, m, col) {
+  const { S } = m;
   const c = Math.cos(S.a);
   const s = Math.sin(S.a);
   ctx.beginPath();
-  ctx.moveTo(S.x + c * SIM.R, S.y + s * SIM.R);
-  ctx.lineTo(S.x + c * (SIM.R + d), S.y + s * (SIM.R + d));
+  for (const side of [-SIM.R, 0, SIM.R]) {
+    const rim = Math.sqrt(SIM.R * SIM.R - side * side);
+    const d = m.rayDistance(side);
+    const ox = S.x - s * side;
+    const oy = S.y + c * side;
+    ctx.moveTo(ox + c * rim, oy + s * rim);
+    ctx.lineTo(ox + c * (rim + d), oy + s * (rim + d));
+  }
   ctx.setLineDash([4, 3]);
   ctx.lineWidth = 1.5;
-  ctx.strokeStyle = d < SIM.NEAR ? col.bad : col.good;
+  ctx.strokeStyle = m.distance() < SIM.NEAR ? col.bad : col.good;
   ctx.stroke();
   ctx.setLineDash([]);
 }
