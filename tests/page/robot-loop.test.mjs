@@ -116,7 +116,7 @@ test('r3: programs that do not start, errors inside loop, Stop, and the draft', 
   assert.equal(r.msgClass, 'status');
   assert.equal(r.run, 'Run ▶');
   const stopped = r.stats;
-  assert.match(stopped, /^time 1\.0 s motors 0 \/ 0 bumps 0$/);
+  assert.match(stopped, /^time 1\.0 s motors 0 \/ 0 travelled \d+ cm bumps 0$/);
   const before = r.view;
   await page.clock.runFor(500);
   assert.equal((await read(o)).stats, stopped, 'time stays frozen after Stop');
@@ -160,9 +160,10 @@ test('r3: programs that do not start, errors inside loop, Stop, and the draft', 
 test('r3: the bump message shows once at 20 s and stays, and a clean run replaces it', async () => {
   const o = await openLab(R3);
   const { page } = o;
-  // Straight into the top edge: one bump, pushing on counts no more; a second one after 20 s.
+  // Straight into the top edge: one bump, pushing on counts no more; a second one after 20 s,
+  // once the slowing motors let it creep up to the edge again.
   await runProgram(o, `function loop(s) {
-    if (s.time > 20.2 && s.time < 20.7) return { left: -100, right: -100 };
+    if (s.time > 20.2 && s.time < 22.2) return { left: -100, right: -100 };
     return { left: 100, right: 100 };
   }`);
   await seconds(page, 19);
