@@ -46,3 +46,19 @@ test('a mouse screen keeps the compact controls', async () => {
   assert.ok(found.choices.every(([, hgt]) => hgt === 38), `choices: ${found.choices}`);
   assert.ok(found.endcard.every(([, hgt]) => hgt < 44), `end card links: ${found.endcard}`);
 });
+
+// On a phone the code samples and the live sensor values fit the column: nothing to swipe.
+test('code samples and the sensor view fit a 390 px screen', async () => {
+  const o = await openPage(browser, { touch: true, viewport: { width: 390, height: 844 } });
+  const { page } = o;
+  const cases = [['robotics', 'r4'], ['animation', 'a1'], ['animation', 'a6']];
+  for (const [t, id] of cases) {
+    await o.q(`closeLevel(); setTrack('${t}'); openLevel(LEVELS.${t}.findIndex((lv) => lv.id === '${id}'))`);
+    await page.locator('#lvBody pre.snippet').first().waitFor();
+    await page.waitForTimeout(100);
+    const wide = await page.locator('#lvBody pre.snippet').evaluateAll((els) => els.map((el) => [el.scrollWidth, el.clientWidth]));
+    assert.ok(wide.length > 0, id);
+    for (const [scroll, width] of wide) assert.ok(scroll <= width, `${id}: ${scroll} px of code in ${width} px`);
+  }
+  await finishPage(o);
+});

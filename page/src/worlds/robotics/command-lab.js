@@ -10,7 +10,7 @@ import { coachEvent } from '../../play/coach-event.js';
 import { editor } from '../../play/controls.js';
 import { challengeBox } from '../../play/lab-frame.js';
 import { onCleanup, passChallenge } from '../../play/level.js';
-import { createSim, rafLoop, setSimStatus, simCanvas, simStatusLine } from './view.js';
+import { createSim, rafLoop, setSimStatus, simCanvas, simStage, simStatusLine } from './view.js';
 
 const CMD_NAMES = ['forward', 'back', 'turnLeft', 'turnRight'];
 const CMD_MOVE_SPEED = 90; // cm per second
@@ -210,11 +210,11 @@ export function buildCommands(lab, L, art) {
     store.set(draftKey, L.starter);
   };
   con.append(h('span', { class: 'dim', text: CMD_TEXT.hello }), '\n');
-  lab.append(h('h3', { text: 'Try it' }), canvas, code,
+  lab.append(h('h3', { text: 'Try it' }), simStage(lab, canvas),
     h('div', { class: 'row' },
       h('button', { type: 'button', class: 'btn primary', onclick: run }, 'Run ▶'),
       h('button', { type: 'button', class: 'btn', onclick: resetCode }, 'Reset code')),
-    con);
+    code, con);
   art.append(challengeBox(L, status));
 
   // A run still collecting ends with the level; nothing of it reaches a later level.

@@ -12,7 +12,7 @@ import { challengeBox } from '../../play/lab-frame.js';
 import { passChallenge } from '../../play/level.js';
 import { robotDraft } from './command-lab.js';
 import {
-  createSim, rafLoop, setSimStatus, simCanvas, simStatsHtml, simStatusLine,
+  createSim, rafLoop, setSimStatus, simCanvas, simStage, simStatsHtml, simStatusLine,
 } from './view.js';
 
 const LOOP_TOP_MS = 1000; // the program's top-level statements, once at Run
@@ -236,11 +236,10 @@ export function buildLoop(lab, L, art) {
     code.value = L.starter;
     store.set(draftKey, L.starter);
   };
-  lab.append(h('h3', { text: 'Try it' }), canvas, stats,
-    h('p', { class: 'label', text: 'What loop(s) receives right now:' }), view, code,
+  lab.append(h('h3', { text: 'Try it' }), simStage(lab, canvas, stats),
     h('div', { class: 'row' }, runBtn,
       h('button', { type: 'button', class: 'btn', onclick: resetCode }, 'Reset code')),
-    msg);
+    msg, h('p', { class: 'label', text: 'What loop(s) receives right now:' }), view, code);
   art.append(challengeBox(L, status));
 
   rafLoop((dt) => {

@@ -6,6 +6,13 @@ import { hiDpi } from '../../play/controls.js';
 import { onCleanup } from '../../play/level.js';
 import { SIM, robotModel } from './sim.js';
 
+// The stage of a coding robot lab: the arena and what is read off it. Such a lab is laid
+// out split, the stage beside the code on a wide window and Run right under it on a phone.
+export function simStage(lab, ...parts) {
+  lab.classList.add('split');
+  return h('div', { class: 'stage' }, parts);
+}
+
 // The canvas of a robot lab; createSim or the lab sizes its buffer.
 export function simCanvas(label) {
   return h('canvas', { class: 'sim', 'aria-label': label, role: 'img' });

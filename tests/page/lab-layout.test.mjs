@@ -1,0 +1,64 @@
+// The coding robot labs on one screen, as a learner scrolls to "Try it": at 1100 x 860 the
+// whole stage, the code and Run are in view together, the code beside the stage, and the
+// coach never covers the stage; at 390 x 844 Run sits right under it.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { launchBrowser, openPage, finishPage, APP } from './harness.mjs';
+
+let browser;
+before(async () => { browser = await launchBrowser(); });
+after(() => browser.close());
+
+// Boxes of the parts in the window, after scrolling the level by `by` px past "Try it".
+function boxes(page, by) {
+  return page.evaluate((more) => {
+    document.querySelector('#lvBody .lab h3').scrollIntoView();
+    document.getElementById('lvScroll').scrollTop += more;
+    const box = (sel) => {
+      const r = document.querySelector(sel).getBoundingClientRect();
+      return { top: r.top, bottom: r.bottom, left: r.left, right: r.right };
+    };
+    const scroller = box('#lvScroll');
+    return { stage: box('#lvBody .stage'), run: box('#lvBody .row .btn.primary'),
+      code: box('#lvBody .editor'), coach: box('.coach'), view: { top: scroller.top, bottom: innerHeight } };
+  }, by);
+}
+
+const inView = (b, v) => b.top >= v.top - 0.5 && b.bottom <= v.bottom + 0.5;
+const overlap = (a, b) => a.top < b.bottom && b.top < a.bottom && a.left < b.right && b.left < a.right;
+
+async function openLab(id, viewport, touch) {
+  const o = await openPage(browser, { url: APP + '#robotics', viewport, touch });
+  await o.q(`openLevel(LEVELS.robotics.findIndex((lv) => lv.id === '${id}'))`);
+  await o.page.locator('#lvBody .stage canvas').waitFor();
+  return o;
+}
+
+test('a wide window: stage, code and Run in view together, the coach clear of the stage', async () => {
+  for (const id of ['r2', 'r3', 'r4']) {
+    const o = await openLab(id, { width: 1100, height: 860 });
+    // Scrolled to "Try it", and a little short of it.
+    for (const by of [0, -40]) {
+      const b = await boxes(o.page, by);
+      const where = `${id} scrolled ${by}: ${JSON.stringify(b)}`;
+      assert.ok(inView(b.stage, b.view), 'the whole stage, ' + where);
+      assert.ok(inView(b.run, b.view), 'Run, ' + where);
+      assert.ok(b.code.top >= b.view.top - 0.5 && b.code.top < b.view.bottom - 100, 'the code, ' + where);
+      assert.ok(!overlap(b.coach, b.stage), 'the coach off the stage, ' + where);
+      assert.ok(b.code.left >= b.stage.right, 'the code beside the stage, ' + where);
+    }
+    await finishPage(o);
+  }
+});
+
+test('a phone: Run right under the stage, the coach clear of it', async () => {
+  for (const id of ['r2', 'r3', 'r4']) {
+    const o = await openLab(id, { width: 390, height: 844 }, true);
+    const b = await boxes(o.page, 0);
+    const where = `${id}: ${JSON.stringify(b)}`;
+    assert.ok(inView(b.stage, b.view) && inView(b.run, b.view), 'stage and Run, ' + where);
+    assert.ok(b.run.top - b.stage.bottom >= 0 && b.run.top - b.stage.bottom <= 16, 'Run right under, ' + where);
+    assert.ok(!overlap(b.coach, b.stage), 'the coach off the stage, ' + where);
+    await finishPage(o);
+  }
+});
