@@ -3,10 +3,14 @@
 // coach never covers the stage; at 390 x 844 Run sits right under it.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, openPage, finishPage, APP } from './harness.mjs';
+import { createRequire } from 'node:module';
+import { openPage, finishPage, APP } from './harness.mjs';
+import { launchCanvasBrowser } from './robot-browser.mjs';
+
+const AXE = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
 
 let browser;
-before(async () => { browser = await launchBrowser(); });
+before(async () => { browser = await launchCanvasBrowser(); });
 after(() => browser.close());
 
 // Boxes of the parts in the window, after scrolling the level by `by` px past "Try it".
@@ -61,4 +65,39 @@ test('a phone: Run right under the stage, the coach clear of it', async () => {
     assert.ok(!overlap(b.coach, b.stage), 'the coach off the stage, ' + where);
     await finishPage(o);
   }
+});
+
+// The console's hint before a run reads at 4.5:1 or better on the console's black.
+test('the console hint is legible', async () => {
+  const o = await openLab('r2', { width: 1100, height: 860 });
+  await o.page.addScriptTag({ path: AXE });
+  const r = await o.page.evaluate(async () => {
+    const res = await axe.run('#lvBody .console', { runOnly: ['color-contrast'] });
+    return [res.violations.flatMap((v) => v.nodes.map((n) => n.target.join(' '))),
+      res.passes.flatMap((p) => p.nodes.map((n) => n.target.join(' ')))];
+  });
+  assert.deepEqual(r[0], []);
+  assert.ok(r[1].some((t) => t.includes('.dim')), `the hint was measured: ${r[1]}`);
+  await finishPage(o);
+});
+
+// a3's scene and live code: the same split on a wide window.
+test('a wide window: the 3D scene beside its live code, both in view', async () => {
+  const o = await openPage(browser, { url: APP + '#animation', viewport: { width: 1100, height: 860 } });
+  await o.q(`openLevel(LEVELS.animation.findIndex((lv) => lv.id === 'a3'))`);
+  await o.page.locator('#lvBody .controls .editor').waitFor();
+  const b = await o.page.evaluate(() => {
+    document.querySelector('#lvBody .lab h3').scrollIntoView();
+    const box = (sel) => {
+      const r = document.querySelector(sel).getBoundingClientRect();
+      return { top: r.top, bottom: r.bottom, left: r.left, right: r.right };
+    };
+    return { scene: box('#lvBody .viewport'), code: box('#lvBody .controls .editor'), coach: box('.coach'),
+      view: { top: box('#lvScroll').top, bottom: innerHeight } };
+  });
+  const where = JSON.stringify(b);
+  assert.ok(inView(b.scene, b.view) && inView(b.code, b.view), 'scene and code in view, ' + where);
+  assert.ok(b.code.left >= b.scene.right, 'side by side, ' + where);
+  assert.ok(!overlap(b.coach, b.scene), 'the coach off the scene, ' + where);
+  await finishPage(o);
 });
