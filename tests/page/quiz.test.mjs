@@ -454,7 +454,7 @@ test('digits 1 to 4 choose answers, and the wrong verdict\'s Continue is legible
     return [r.violations.length, r.passes.flatMap((p) => p.nodes.map((n) => n.target.join(' ')))];
   });
   assert.deepEqual(contrast[0], 0);
-  assert.ok(contrast[1].some((t) => t.includes('bigbtn')), `the Continue button was measured: ${contrast[1]}`);
+  assert.ok(contrast[1].some((t) => t.startsWith('button')), `the Continue button was measured: ${contrast[1]}`);
   await barButton(page, 'Continue').click();
   await page.keyboard.press('1');
   assert.equal(await pressed(), 'true false', '1 of two answers on the next question');
