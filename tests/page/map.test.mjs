@@ -364,7 +364,7 @@ test('the world tabs: one tab stop before the map, arrow keys between them', asy
   const { page } = o;
   const focused = () => page.evaluate(() => {
     const el = document.activeElement;
-    return el.getAttribute('role') === 'tab' ? 'tab:' + el.dataset.track : el.closest('.world') ? 'map' : el.tagName;
+    return el.getAttribute('role') === 'tab' ? 'tab:' + el.dataset.track : el.closest('main.mapwrap') ? 'map' : el.tagName;
   });
   let presses = 0;
   while (!(await focused()).startsWith('tab:') && presses < 40) {
@@ -387,6 +387,8 @@ test('the world tabs: one tab stop before the map, arrow keys between them', asy
   for (const [key, t, tabs] of cases) {
     await page.keyboard.press(key);
     assert.equal(await focused(), 'tab:' + t, key);
+    // The world opens through the fragment, whose change is reported a moment later.
+    await page.waitForFunction((want) => document.body.dataset.track === want, t);
     assert.deepEqual(await selected(), [t, tabs], key);
   }
   await page.keyboard.press('Tab');
