@@ -183,8 +183,7 @@ test('r3: the bump message shows once at 20 s and stays, and a clean run replace
   await runProgram(o, 'function loop(s) { return { left: 50, right: -50 }; }');
   await seconds(page, 20.5);
   r = await read(o);
-  assert.equal(r.status, 'Zero bumps, but the robot travelled only 0 cm in 20 seconds. '
-    + 'Keep it exploring: at least 200 cm with zero bumps.');
+  assert.equal(r.status, '1 bump in 20 seconds. Tweak your code and run again.', 'no pass; the failure stays written once');
   assert.equal(r.statusClass, 'status fail');
   assert.equal(await o.q('progress.robotics.r3'), undefined, 'no stars for standing still');
   // The briefing's first idea, turning earlier, at an ordinary speed.
