@@ -54,6 +54,7 @@ export async function openPage(browser, opts = {}) {
   const context = await browser.newContext({
     viewport: opts.viewport || { width: 1100, height: 860 },
     reducedMotion: opts.reducedMotion || 'no-preference',
+    hasTouch: Boolean(opts.touch), // a touch screen: (pointer: coarse) matches
   });
   const page = await context.newPage();
   // Waits for a steady layout take long when CTest runs files side by side on two cores.

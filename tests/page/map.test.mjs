@@ -185,7 +185,7 @@ test('stars on a later level keep it finished while the current level is the fir
   const m = await readMap(o.page);
   assert.deepEqual(m.states.slice(0, 5), ['done', 'todo', 'done', 'todo', 'locked']);
   assert.equal(m.current, 1);
-  assert.equal(m.labels[2], 'Level 3: Variables and math, 1 stars');
+  assert.equal(m.labels[2], 'Level 3: Variables and math, 1 star');
   assert.equal(m.stats, '2/13 · ★4/39');
   await node(o.page, 3).click();
   await o.page.locator('#levelView').waitFor({ state: 'visible' });
@@ -320,11 +320,10 @@ test('decorations and tags stay clear of the levels and inside the world; the av
 const FIXED_COLOURS = new Set(['#3e4d74', '#5b4a7a', '#56658c']);
 
 function isFixed(v, n) {
-  if (v.id === 'region') return n.target === 'nav';
   return v.id === 'color-contrast' && FIXED_COLOURS.has(n.fg);
 }
 
-test('axe finds nothing on the map beyond the fixed colours and the tab bar role', async () => {
+test('axe finds nothing on the map beyond the fixed colours; the tab bar keeps its landmark', async () => {
   // A fresh, a partial and a finished world.
   const o = await open('coding', { animation: { a1: 2, aq1: 3, a2: 1 }, robotics: starred(ORDER.robotics) });
   await o.page.addScriptTag({ path: AXE });
@@ -356,4 +355,44 @@ test('nothing of the map shows between the heads-up bar and the banner while it 
     for (const y of [700, 1000, 1300]) assert.ok(first.equals(await band(y)), `scrolled to ${y} at ${viewport.width}`);
     await close(o);
   }
+});
+
+// Keyboard alone: the world tabs are one tab stop, reached before the map, and the arrow
+// keys, Home and End move between them and open each world.
+test('the world tabs: one tab stop before the map, arrow keys between them', async () => {
+  const o = await open('coding', { coding: starred(ORDER.coding.slice(0, 3)) });
+  const { page } = o;
+  const focused = () => page.evaluate(() => {
+    const el = document.activeElement;
+    return el.getAttribute('role') === 'tab' ? 'tab:' + el.dataset.track : el.closest('main.mapwrap') ? 'map' : el.tagName;
+  });
+  let presses = 0;
+  while (!(await focused()).startsWith('tab:') && presses < 40) {
+    await page.keyboard.press('Tab');
+    presses += 1;
+    assert.notEqual(await focused(), 'map', `press ${presses} reached the map before the tabs`);
+  }
+  assert.equal(await focused(), 'tab:coding', 'the selected world is the tab stop');
+  assert.ok(presses <= 3, `${presses} presses to the tabs`);
+  const selected = () => page.evaluate(() => [document.body.dataset.track,
+    [...document.querySelectorAll('[role="tab"]')].map((t) => t.getAttribute('aria-selected') + '/' + t.tabIndex).join(' ')]);
+  const cases = [
+    ['ArrowRight', 'animation', 'false/-1 true/0 false/-1'],
+    ['ArrowRight', 'robotics', 'false/-1 false/-1 true/0'],
+    ['ArrowRight', 'coding', 'true/0 false/-1 false/-1'],
+    ['ArrowLeft', 'robotics', 'false/-1 false/-1 true/0'],
+    ['Home', 'coding', 'true/0 false/-1 false/-1'],
+    ['End', 'robotics', 'false/-1 false/-1 true/0'],
+  ];
+  for (const [key, t, tabs] of cases) {
+    await page.keyboard.press(key);
+    assert.equal(await focused(), 'tab:' + t, key);
+    // The world opens through the fragment, whose change is reported a moment later.
+    await page.waitForFunction((want) => document.body.dataset.track === want, t);
+    assert.deepEqual(await selected(), [t, tabs], key);
+  }
+  await page.keyboard.press('Tab');
+  assert.equal(await focused(), 'map', 'one Tab leaves the tab bar for the map');
+  assert.equal(await page.evaluate(() => document.querySelector('.tabbar').tagName + ' ' + document.querySelector('.tabbar').getAttribute('aria-label')), 'NAV Worlds');
+  await close(o);
 });

@@ -466,3 +466,38 @@ test('every bank question reads as its own text, with nothing stray on any scree
   assert.equal(asked, 70, 'the whole bank was asked');
   await finish(o);
 });
+
+// Keyboard alone: the digits shown beside the answers choose them; typing a digit into
+// the answer field stays typing. The wrong verdict's Continue reads at 4.5:1 or better.
+test('digits 1 to 4 choose answers, and the wrong verdict\'s Continue is legible', async () => {
+  const o = await start();
+  const { page } = o;
+  await openQuiz(o, TRAIL);
+  await page.addScriptTag({ path: AXE });
+  const pressed = async () => (await readQuiz(page)).options.map((x) => x.pressed).join(' ');
+  await page.keyboard.press('2');
+  assert.equal(await pressed(), 'false true false', '2 chooses the second answer');
+  await page.keyboard.press('9');
+  await page.keyboard.press('3');
+  assert.equal(await pressed(), 'false false true', 'a digit without an answer does nothing; 3 chooses the third');
+  assert.equal((await readQuiz(page)).check, 'enabled');
+  await barButton(page, 'Check').click();
+  assert.equal((await readQuiz(page)).bar, 'checkbar bad');
+  await page.keyboard.press('1');
+  assert.equal(await pressed(), 'false false true', 'after Check the answer is locked');
+  const contrast = await page.evaluate(async () => {
+    const r = await axe.run('#checkbar', { runOnly: ['color-contrast'] });
+    return [r.violations.length, r.passes.flatMap((p) => p.nodes.map((n) => n.target.join(' ')))];
+  });
+  assert.deepEqual(contrast[0], 0);
+  assert.ok(contrast[1].some((t) => t.startsWith('button')), `the Continue button was measured: ${contrast[1]}`);
+  await barButton(page, 'Continue').click();
+  await page.keyboard.press('1');
+  assert.equal(await pressed(), 'true false', '1 of two answers on the next question');
+  await barButton(page, 'Check').click();
+  await barButton(page, 'Continue').click();
+  await page.locator('.answer-input').focus();
+  await page.keyboard.type('12');
+  assert.equal((await readQuiz(page)).field.value, '12', 'digits typed into the field stay there');
+  await finish(o);
+});

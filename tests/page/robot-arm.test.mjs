@@ -88,7 +88,7 @@ test('played from the map: the lab, then the sliders catch the star for three st
   await finishPage(o);
 });
 
-test('tapping a target: solve, ease, flip, too far, below the floor, beyond the slider range', async () => {
+test('tapping a target: solve, ease, flip, too far, below the floor, never through it', async () => {
   // The star where the hand passes no closer than 18 on its way between the targets below.
   const o = await openArm(0.95);
   const { page } = o;
@@ -106,16 +106,17 @@ test('tapping a target: solve, ease, flip, too far, below the floor, beyond the 
     [100, 100, 'Solved: shoulder 82°, elbow -88°.', ['82°', '-88°'], 'hand x 100 y 100'],
     ['flip', null, 'Solved: shoulder 8°, elbow 88°.', ['8°', '88°'], 'hand x 100 y 100'],
     ['flip', null, 'Solved: shoulder 82°, elbow -88°.', ['82°', '-88°'], 'hand x 100 y 100'],
-    [-150, 50, 'Solved: shoulder 192°, elbow -72°.', ['192°', '-72°'], 'hand x -150 y 50'],
+    // Elbow down would take the upper arm through the floor (shoulder 192°): the other elbow.
+    [-150, 50, 'Solved: shoulder 131°, elbow 72°. The other elbow would have gone through the floor.', ['131°', '72°'], 'hand x -150 y 50'],
     ['knob', null, null, null, null],
-    [60, -10, 'Solved: shoulder 55°, elbow -147°.', ['55°', '-147°'], 'hand x 60 y 5'],
+    [60, -10, 'Solved: shoulder 55°, elbow -147°. The other elbow would have gone through the floor.', ['55°', '-147°'], 'hand x 60 y 5'],
     // Next to the shoulder the arm folds as far as it goes, 25 from the shoulder.
     [0, 10, /^Solved: shoulder \d+°, elbow -180°\.$/, /^\d+°,-180°$/, 25],
   ];
   for (const [x, y, text, angles, hand] of cases) {
     if (x === 'knob') {
       const knob = await page.locator('#lvBody input[type=range]').first().inputValue();
-      assert.equal(knob, '180', 'beyond its range, the knob rests at the end');
+      assert.equal(knob, '131', 'the shoulder stays within its range, above the floor');
       continue;
     }
     if (x === 'flip') await page.getByRole('button', { name: 'Flip elbow' }).click();
@@ -188,5 +189,33 @@ test('sliders during easing, Flip in Sliders mode, the catch by tapping and a ne
   assert.equal(await status(page).textContent(), 'You grabbed the star with forward kinematics. Lesson complete!');
   await page.clock.runFor(800);
   assert.equal(await page.locator('#resStars').getAttribute('aria-label'), '3 of 3 stars');
+  await finishPage(o);
+});
+
+test('Flip elbow before any tap shows the other elbow for the same hand, and never through the floor', async () => {
+  const o = await openArm(0.95);
+  const { page } = o;
+  const flipBtn = page.getByRole('button', { name: 'Flip elbow' });
+  const cases = [
+    ['Flipped: shoulder 105°, elbow -40°. The hand stays where it was.', ['105°', '-40°']],
+    ['Flipped: shoulder 70°, elbow 40°. The hand stays where it was.', ['70°', '40°']],
+  ];
+  for (const [text, angles] of cases) {
+    await flipBtn.click();
+    assert.equal(await message(page).textContent(), text);
+    await page.clock.runFor(1200);
+    assert.deepEqual(await readouts(page), angles, text);
+    assert.ok((await stats(page)).startsWith('hand x 9 y 183 cm'), await stats(page));
+  }
+  // Low over the floor with the elbow bent down, the mirror would dip below it.
+  const ranges = page.locator('#lvBody input[type=range]');
+  await ranges.nth(0).fill('5');
+  await ranges.nth(1).fill('-40');
+  await page.clock.runFor(50);
+  await flipBtn.click();
+  assert.equal(await message(page).textContent(), 'The other elbow would go through the floor here. Raise the shoulder first.');
+  assert.equal(await message(page).getAttribute('class'), 'status fail');
+  await page.clock.runFor(1200);
+  assert.deepEqual(await readouts(page), ['5°', '-40°'], 'the arm stays put');
   await finishPage(o);
 });

@@ -39,7 +39,7 @@ async function seconds(page, n) {
 
 // Runs the program and waits until its result is shown. The worker runs in real time;
 // the page's own timers and frames are paused, so the waiting is done from here.
-async function run(o, text, until = /commands sent to the robot\.$|^\w*Error\b|^Stopped/) {
+async function run(o, text, until = /commands? sent to the robot\.$|^\w*Error\b|^Stopped/) {
   await o.page.fill('#lvBody .cm-content', text);
   await tap(o.page.getByRole('button', { name: 'Run ▶' }));
   for (let i = 0; i < 300; i++) {
@@ -60,11 +60,16 @@ test('programs are collected, played and judged', async () => {
       lines: ['0 commands sent to the robot.', 'Done. Travelled 0 cm, ended 0 cm from start.'], status: SHORT, cls: 'fail' },
     { name: 'the starter', text: starter, secs: 3.5,
       lines: ['3 commands sent to the robot.', 'Done. Travelled 200 cm, ended 141 cm from start.'],
-      status: 'So close. End within 10 cm of START.', cls: 'fail' },
+      status: 'Ended 141 cm from START. End within 10 cm of START.', cls: 'fail' },
     { name: 'prints come first, in order', text: 'print("a"); forward(-30); console.log("b", 1); forward(0); turnLeft(-90);', secs: 1.5,
       lines: ['a', 'b 1', '3 commands sent to the robot.', 'Done. Travelled 30 cm, ended 30 cm from start.'], status: SHORT, cls: 'fail' },
     { name: 'forward 300 bumps at the top edge', text: 'forward(300); turnRight(90); forward(20);', secs: 4,
-      lines: null, status: 'So close. End within 10 cm of START.', cls: 'fail' },
+      lines: null, status: /^Ended 21\d cm from START\. End within 10 cm of START\.$/, cls: 'fail' },
+    { name: 'nearly home', text: 'forward(100); back(80);', secs: 3,
+      lines: ['2 commands sent to the robot.', 'Done. Travelled 180 cm, ended 20 cm from start.'], status: SHORT, cls: 'fail' },
+    { name: 'nearly home and far enough', text: 'forward(120); back(100);', secs: 3.5,
+      lines: ['2 commands sent to the robot.', 'Done. Travelled 220 cm, ended 20 cm from start.'],
+      status: 'So close. End within 10 cm of START.', cls: 'fail' },
     { name: 'bad arguments stop everything', text: 'forward(50);\nturnLeft("90");', secs: 1,
       lines: ['Error: turnLeft() needs a number, like turnLeft(50) (line 2)'], status: '', cls: '', mark: 2 },
     { name: 'no argument', text: 'back();', secs: 0.2,
@@ -82,7 +87,7 @@ test('programs are collected, played and judged', async () => {
 
     { name: 'raw messages past the checks', text: 'send("cmd", "fly"); send("cmd", \'["forward", 1e999]\'); send("cmd", 7); forward(10);',
       secs: 0.5, lines: ['Skipped a "cmd" message the robot could not read: send it a pair like ["forward", 50].',
-        '1 commands sent to the robot.', 'Done. Travelled 10 cm, ended 10 cm from start.'], status: SHORT, cls: 'fail' },
+        '1 command sent to the robot.', 'Done. Travelled 10 cm, ended 10 cm from start.'], status: SHORT, cls: 'fail' },
     { name: 'a square', text: 'for (let i = 0; i < 4; i++) {\n  forward(100);\n  turnRight(90);\n}', secs: 6.5,
       lines: ['8 commands sent to the robot.', 'Done. Travelled 400 cm, ended 0 cm from start.'],
       status: 'Back home! Lesson complete.', cls: 'pass' },
@@ -111,7 +116,8 @@ test('programs are collected, played and judged', async () => {
     } else {
       assert.deepEqual(r.lines, c.lines, c.name);
     }
-    assert.equal(r.status, c.status, c.name);
+    if (c.status instanceof RegExp) assert.match(r.status, c.status, c.name);
+    else assert.equal(r.status, c.status, c.name);
     assert.equal(r.statusClass, c.cls ? 'status ' + c.cls : 'status', c.name);
     assert.deepEqual(await markedLine(page), c.mark ? { line: c.mark, title: c.lines[0] } : null, c.name);
   }

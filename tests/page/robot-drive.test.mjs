@@ -291,3 +291,34 @@ test('painting: the ray warns below 30, the robot turns red on a refused move, s
   assert.deepEqual(dots.size, [800, 600]);
   await finishPage(o);
 });
+
+// A finger that slides across the pad: the button under it drives, none off the pad.
+// The touches go through Chromium's own input pipeline, which captures a touch to the
+// button it began on.
+test('the pad follows the finger: slide from Forward onto Backward, then off the pad', async () => {
+  const o = await openDrive();
+  const { page } = o;
+  const cdp = await page.context().newCDPSession(page);
+  const touch = (type, p) => cdp.send('Input.dispatchTouchEvent', {
+    type, touchPoints: p ? [{ x: p.x, y: p.y, id: 1 }] : [],
+  });
+  const motors = async () => (await stats(page)).match(/motors (\S+ \/ \S+)/)[1];
+  const on = () => page.evaluate(() => [...document.querySelectorAll('.pad button.on')].map((b) => b.className));
+  const up = await padPoint(page, 'Forward');
+  const down = await padPoint(page, 'Backward');
+  const cases = [
+    ['touchStart', up, '70 / 70', ['up on']],
+    ['touchMove', { x: up.x, y: (up.y + down.y) / 2 - 6 }, '70 / 70', ['up on']],
+    ['touchMove', down, '-55 / -55', ['down on']],
+    ['touchMove', { x: down.x + 200, y: down.y }, '0 / 0', []],
+    ['touchMove', down, '-55 / -55', ['down on']],
+    ['touchEnd', null, '0 / 0', []],
+  ];
+  for (const [type, p, want, lit] of cases) {
+    await touch(type, p);
+    await page.clock.runFor(50);
+    assert.equal(await motors(), want, `${type} ${p ? Math.round(p.y) : ''}`);
+    assert.deepEqual(await on(), lit, type);
+  }
+  await finishPage(o);
+});

@@ -105,7 +105,7 @@ test('r3: programs that do not start, errors inside loop, Stop, and the draft', 
   await page.clock.runFor(50);
   let r = await read(o);
   assert.equal(r.view, 's = {"distance": 200, "time": 0}');
-  assert.equal(r.stats, 'time 0.0 s motors 0 / 0 bumps 0', 'time, motors and bumps; no lap share');
+  assert.equal(r.stats, 'time 0.0 s motors 0 / 0 travelled 0 cm bumps 0', 'time, motors and bumps; no lap share');
   // A run that moves the robot, then Stop: everything stays where it is.
   await runProgram(o, 'function loop(s) { return { left: 60, right: 60 }; }');
   await page.clock.runFor(1000);
@@ -116,7 +116,7 @@ test('r3: programs that do not start, errors inside loop, Stop, and the draft', 
   assert.equal(r.msgClass, 'status');
   assert.equal(r.run, 'Run ▶');
   const stopped = r.stats;
-  assert.match(stopped, /^time 1\.0 s motors 0 \/ 0 bumps 0$/);
+  assert.match(stopped, /^time 1\.0 s motors 0 \/ 0 travelled \d+ cm bumps 0$/);
   const before = r.view;
   await page.clock.runFor(500);
   assert.equal((await read(o)).stats, stopped, 'time stays frozen after Stop');
@@ -163,9 +163,10 @@ test('r3: programs that do not start, errors inside loop, Stop, and the draft', 
 test('r3: the bump message shows once at 20 s and stays, and a clean run replaces it', async () => {
   const o = await openLab(R3);
   const { page } = o;
-  // Straight into the top edge: one bump, pushing on counts no more; a second one after 20 s.
+  // Straight into the top edge: one bump, pushing on counts no more; a second one after 20 s,
+  // once the slowing motors let it creep up to the edge again.
   await runProgram(o, `function loop(s) {
-    if (s.time > 20.2 && s.time < 20.7) return { left: -100, right: -100 };
+    if (s.time > 20.2 && s.time < 22.2) return { left: -100, right: -100 };
     return { left: 100, right: 100 };
   }`);
   await seconds(page, 19);
@@ -174,15 +175,25 @@ test('r3: the bump message shows once at 20 s and stays, and a clean run replace
   assert.match(r.stats, /bumps 1$/);
   await seconds(page, 1.5);
   r = await read(o);
-  assert.equal(r.status, '1 bumps in 20 seconds. Tweak your code and run again.');
+  assert.equal(r.status, '1 bump in 20 seconds. Tweak your code and run again.');
   assert.equal(r.statusClass, 'status fail');
   assert.equal(r.run, 'Stop ■', 'the run goes on');
   await seconds(page, 1.5);
   r = await read(o);
   assert.match(r.stats, /bumps 2$/);
-  assert.equal(r.status, '1 bumps in 20 seconds. Tweak your code and run again.', 'written once');
-  // Spinning on the spot never touches a wall.
+  assert.equal(r.status, '1 bump in 20 seconds. Tweak your code and run again.', 'written once');
+  // Spinning on the spot never touches a wall, but it explores nothing.
   await runProgram(o, 'function loop(s) { return { left: 50, right: -50 }; }');
+  await seconds(page, 20.5);
+  r = await read(o);
+  assert.equal(r.status, '1 bump in 20 seconds. Tweak your code and run again.', 'no pass; the failure stays written once');
+  assert.equal(r.statusClass, 'status fail');
+  assert.equal(await o.q('progress.robotics.r3'), undefined, 'no stars for standing still');
+  // The briefing's first idea, turning earlier, at an ordinary speed.
+  await runProgram(o, `function loop(s) {
+    if (s.distance < 60) return { left: 50, right: -50 };
+    return { left: 60, right: 60 };
+  }`);
   await seconds(page, 20.5);
   r = await read(o);
   assert.equal(r.status, '20 seconds with zero bumps. Lesson complete!');

@@ -2,7 +2,7 @@
 // stars, and the per-frame easing with its snap.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { ARM, armFk, armSolve, armStar, armEase, armFromCanvas, armToCanvas } from '../../page/src/worlds/robotics/arm.js';
+import { ARM, armFk, armSolve, armStar, armEase, armFromCanvas, armToCanvas, armAboveFloor, armSolveAbove, armMirror } from '../../page/src/worlds/robotics/arm.js';
 
 
 const near = (a, b, eps, name) => assert.ok(Math.abs(a - b) <= eps, `${name}: ${a} vs ${b}`);
@@ -113,4 +113,41 @@ test('easing moves 0.15 of the way each frame and snaps onto the goals', () => {
   const n = { shoulder: 50, elbow: 0, shGoal: null, elGoal: 10 };
   armEase(n);
   assert.deepEqual(n, { shoulder: 50, elbow: 0, shGoal: null, elGoal: 10 });
+});
+
+test('targets are reached above the floor, with the other elbow when the chosen one would dip', () => {
+  const cases = [
+    // [target, flip, shoulder, elbow, flip used]
+    [{ x: -150, y: 50 }, false, 131, 72, true],
+    [{ x: -150, y: 50 }, true, 131, 72, true],
+    [{ x: 100, y: 100 }, false, 82, -88, false],
+    [{ x: 100, y: 100 }, true, 8, 88, true],
+    [{ x: 60, y: 5 }, true, 55, -147, false],
+    [{ x: -190, y: 5 }, false, 167, 26, true],
+  ];
+  for (const [t, flip, sh, el, used] of cases) {
+    const s = armSolveAbove(t, flip);
+    assert.deepEqual([Math.round(s.shoulder), Math.round(s.elbow), s.flip], [sh, el, used], `(${t.x}, ${t.y}) flip ${flip}`);
+    assert.ok(armAboveFloor(s));
+    const { hand } = armFk(s.shoulder, s.elbow);
+    near(Math.hypot(hand.x - t.x, hand.y - t.y), 0, 1e-6, 'the hand on the target');
+  }
+  assert.equal(armAboveFloor(armSolve({ x: -150, y: 50 }, false)), false, 'shoulder 192° puts the elbow below the floor');
+  // The upper arm is longer than the forearm, so for every target above the floor one elbow clears it.
+  for (let x = -195; x <= 195; x += 5) {
+    for (let y = 5; y <= 195; y += 5) assert.ok(armSolveAbove({ x, y }, false), `(${x}, ${y})`);
+  }
+});
+
+test('the mirror keeps the hand and swaps the elbow', () => {
+  const cases = [[70, 40, 105, -40], [105, -40, 70, 40], [5, -40, -30, 40]];
+  for (const [sh, el, wantSh, wantEl] of cases) {
+    const m = armMirror(sh, el);
+    assert.deepEqual([Math.round(m.shoulder), Math.round(m.elbow)], [wantSh, wantEl], `${sh}, ${el}`);
+    const a = armFk(sh, el).hand;
+    const b = armFk(m.shoulder, m.elbow).hand;
+    near(Math.hypot(a.x - b.x, a.y - b.y), 0, 0.05, 'same hand');
+  }
+  assert.equal(armAboveFloor(armMirror(5, -40)), false, 'low with the elbow down: the mirror dips below');
+  assert.equal(armAboveFloor(armMirror(70, 40)), true);
 });

@@ -3,6 +3,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { parseCmd, cmdExecution, cmdFrame, cmdVerdict } from '../../page/src/worlds/robotics/command-lab.js';
+import { plural } from '../../page/src/core/words.js';
 import { ROBOTICS_LESSONS } from '../../page/src/worlds/robotics/lessons.js';
 import { robotModel } from '../../page/src/worlds/robotics/sim.js';
 
@@ -29,7 +30,7 @@ const repeat = (n, list) => Array.from({ length: n }, () => list).flat();
 test('programs end where their commands lead', () => {
   const cases = [
     { name: 'the starter', pairs: [['forward', 100], ['turnRight', 90], ['forward', 100]],
-      travelled: 200, d: 141.42, at: [180, 130], pass: false, text: 'So close. End within 10 cm of START.' },
+      travelled: 200, d: 141.42, at: [180, 130], pass: false, text: 'Ended 141 cm from START. End within 10 cm of START.' },
     { name: 'a square', pairs: repeat(4, [['forward', 100], ['turnRight', 90]]),
       travelled: 400, d: 0, at: [80, 230], pass: true, text: 'Back home! Lesson complete.' },
     { name: 'nothing', pairs: [],
@@ -83,6 +84,9 @@ test('the 200 cm goal forgives the frame arithmetic but not a real shortfall', (
     [200 - 1e-9, 0, true, 'Back home! Lesson complete.'],
     [200, 10, true, 'Back home! Lesson complete.'],
     [200, 10.001, false, 'So close. End within 10 cm of START.'],
+    [200, 30, false, 'So close. End within 10 cm of START.'],
+    [200, 30.01, false, 'Ended 30 cm from START. End within 10 cm of START.'],
+    [350, 141.42, false, 'Ended 141 cm from START. End within 10 cm of START.'],
     [199.99, 0, false, 'Drive at least 200 cm in total, then come back to START.'],
     [199.5, 3, false, 'Drive at least 200 cm in total, then come back to START.'],
   ];
@@ -112,4 +116,11 @@ test('only a JSON pair of a command name and a finite number is a command', () =
     '["forward"]', '["forward",50,1]', '{"0":"forward","1":50}', '["toString",1]', '', 'null',
     ['forward', 50], 50, null, undefined, { t: 'forward' }];
   for (const text of bad) assert.equal(parseCmd(text), null, JSON.stringify(text) ?? String(text));
+});
+
+test('counts are worded singular or plural', () => {
+  const cases = [[0, 'commands'], [1, 'command'], [2, 'commands'], [400, 'commands']];
+  for (const [n, word] of cases) assert.equal(plural(n, 'command'), n + ' ' + word);
+  assert.equal(plural(1, 'bump'), '1 bump');
+  assert.equal(plural(3, 'try', 'tries'), '3 tries');
 });

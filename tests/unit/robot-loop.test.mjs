@@ -2,12 +2,14 @@
 // the stats line, the sensor view and the challenge's verdicts.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readWheels, lapDelta, lapShare, sensorText, loopStatsItems, loopVerdict, loopBody } from '../../page/src/worlds/robotics/sensor-lab.js';
+import { readWheels, lapDelta, lapShare, sensorText, loopStatsItems, loopVerdict, loopBody, loopDrive } from '../../page/src/worlds/robotics/sensor-lab.js';
+import { ROBOTICS_LESSONS } from '../../page/src/worlds/robotics/lessons.js';
+import { robotModel } from '../../page/src/worlds/robotics/sim.js';
 
 
 const ROAM = { start: { x: 65, y: 250, a: -Math.PI / 2 }, walls: [[130, 0, 12, 110]], showRay: true };
 const LINE = { start: { x: 350, y: 150, a: -Math.PI / 2 }, walls: [], track: { cx: 200, cy: 150, rx: 150, ry: 95 } };
-const robot = (fields) => ({ x: 0, y: 0, a: 0, l: 0, r: 0, trail: [], bumps: 0, hit: false, t: 0, ...fields });
+const robot = (fields) => ({ x: 0, y: 0, a: 0, l: 0, r: 0, wl: 0, wr: 0, odo: 0, trail: [], bumps: 0, hit: false, t: 0, ...fields });
 
 test('loop must hand back two finite numbers', () => {
   const cases = [
@@ -57,19 +59,23 @@ test('the challenge: a full lap on a track, 20 bump-free seconds in the room', (
     ['a lap the other way', robot({ t: 31.4 }), LINE, -2 * Math.PI - 0.1, false, { pass: true, text: lapText }],
     ['bumps do not matter on the line', robot({ t: 31.4, bumps: 3 }), LINE, 7, true, { pass: true, text: lapText }],
     ['under 20 s', robot({ t: 19.99 }), ROAM, 0, true, null],
-    ['20 s clean', robot({ t: 20 }), ROAM, 0, true, { pass: true, text: '20 seconds with zero bumps. Lesson complete!' }],
-    ['20 s with bumps', robot({ t: 20.01, bumps: 2 }), ROAM, 0, true,
+    ['20 s clean', robot({ t: 20, odo: 200 }), ROAM, 0, true, { pass: true, text: '20 seconds with zero bumps. Lesson complete!' }],
+    ['20 s with bumps', robot({ t: 20.01, bumps: 2, odo: 900 }), ROAM, 0, true,
       { pass: false, text: '2 bumps in 20 seconds. Tweak your code and run again.' }],
+    ['one bump is one', robot({ t: 20.01, bumps: 1, odo: 900 }), ROAM, 0, true,
+      { pass: false, text: '1 bump in 20 seconds. Tweak your code and run again.' }],
+    ['20 s clean but hardly moving', robot({ t: 20, odo: 199.4 }), ROAM, 0, true, { pass: false,
+      text: 'Zero bumps, but the robot travelled only 199 cm in 20 seconds. Keep it exploring: at least 200 cm with zero bumps.' }],
     ['the failure is written once', robot({ t: 25, bumps: 1 }), ROAM, 0, false, null],
-    ['a later pass replaces it', robot({ t: 20 }), ROAM, 0, false, { pass: true, text: '20 seconds with zero bumps. Lesson complete!' }],
+    ['a later pass replaces it', robot({ t: 20, odo: 350 }), ROAM, 0, false, { pass: true, text: '20 seconds with zero bumps. Lesson complete!' }],
   ];
   for (const [name, S, cfg, lap, empty, want] of cases) assert.deepEqual(loopVerdict(S, cfg, lap, empty), want, name);
 });
 
 test('the stats line shows what each lesson measures', () => {
   const texts = (items) => items.map((parts) => parts.join('')).join(' | ');
-  assert.equal(texts(loopStatsItems(robot({ t: 3.25, l: 69.6, r: -100, bumps: 2 }), ROAM, 0)),
-    'time 3.3 s | motors 70 / -100 | bumps 2');
+  assert.equal(texts(loopStatsItems(robot({ t: 3.25, l: 100, r: 100, wl: 69.6, wr: -100, odo: 87.6, bumps: 2 }), ROAM, 0)),
+    'time 3.3 s | motors 70 / -100 | travelled 88 cm | bumps 2', 'the wheels as they turn, catching up with the commands');
   assert.equal(texts(loopStatsItems(robot({ t: 0, bumps: 4 }), LINE, -Math.PI)),
     'time 0.0 s | motors 0 / 0 | lap 50%');
 });
@@ -89,4 +95,53 @@ test('the program body is strict and hands back loop only when it is a function'
   ];
   for (const [text, type] of cases) assert.equal(typeof new Function(loopBody(text))(), type, text);
   assert.throws(() => new Function(loopBody('undeclared = 1; function loop() {}'))(), ReferenceError);
+});
+
+// The room lesson played for 20 s at 60 frames a second, as the lab steps it; how far
+// the robot went in each second, and the verdict at the end.
+function roam(loop) {
+  const cfg = ROBOTICS_LESSONS.find((L) => L.id === 'r3').sim;
+  const m = robotModel(cfg);
+  const perSecond = [];
+  for (let i = 1; i <= 20 * 60; i++) {
+    loopDrive(m, readWheels(loop(m.sensors())), 1 / 60);
+    if (i % 60 === 0) perSecond.push(m.S.odo - perSecond.reduce((a, b) => a + b, 0));
+  }
+  return { S: m.S, perSecond, verdict: loopVerdict(m.S, cfg, 0, true) };
+}
+
+const turnWhenCloser = (T, speed, spin) => (s) => (s.distance < T ? { left: spin, right: -spin } : { left: speed, right: speed });
+
+test('the briefing\'s first idea works: turning when closer than T passes at ordinary speeds', () => {
+  for (const T of [40, 50, 60, 70, 80, 90]) {
+    for (const speed of [50, 60, 70]) {
+      for (const spin of [50, -50]) {
+        const { S, verdict } = roam(turnWhenCloser(T, speed, spin));
+        assert.equal(verdict.pass, true, `T ${T}, speed ${speed}, spin ${spin}: ${S.bumps} bumps, ${Math.round(S.odo)} cm`);
+      }
+    }
+  }
+});
+
+test('the untouched starter bumps, so the lesson asks for a change, yet never wedges', () => {
+  const L = ROBOTICS_LESSONS.find((l) => l.id === 'r3');
+  const loop = new Function(loopBody(L.starter))();
+  const { S, perSecond, verdict } = roam(loop);
+  assert.ok(S.bumps > 0, 'it bumps');
+  assert.equal(verdict.pass, false);
+  assert.match(verdict.text, /^\d+ bumps? in 20 seconds\. Tweak your code and run again\.$/);
+  assert.ok(Math.min(...perSecond) > 5, `it keeps moving every second: ${perSecond.map(Math.round)}`);
+});
+
+test('standing still, spinning on the spot or creeping fails with how far the robot went', () => {
+  const cases = [
+    ['standing still', () => ({ left: 0, right: 0 }), /^Zero bumps, but the robot travelled only 0 cm in 20 seconds\./],
+    ['spinning on the spot', () => ({ left: 60, right: -60 }), /^Zero bumps, but the robot travelled only 0 cm in 20 seconds\./],
+    ['creeping', () => ({ left: 10, right: 10 }), /^Zero bumps, but the robot travelled only 1\d\d cm in 20 seconds\. Keep it exploring: at least 200 cm with zero bumps\.$/],
+  ];
+  for (const [name, loop, text] of cases) {
+    const { verdict } = roam(loop);
+    assert.equal(verdict.pass, false, name);
+    assert.match(verdict.text, text, name);
+  }
 });

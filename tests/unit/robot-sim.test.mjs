@@ -32,6 +32,33 @@ test('the distance ray reads whole units from the rim to the first blocked point
   }
 });
 
+test('the distance reads across the whole width: a wall the body would clip counts as in front', () => {
+  const cases = [
+    ['in the doorway, the partition\'s end 10 cm right of the centre line', [120, 150, UP], 40],
+    ['the right side just clears it', [117.9, 150, UP], 139],
+    ['the partition\'s end 10 cm left of the centre line', [152, 150, UP], 40],
+    ['the left side just clears it', [154.1, 150, UP], 139],
+    ['a corner the side would graze, not on any whole-unit sample', [120.37, 117.21, 47.8 * Math.PI / 180], 2],
+  ];
+  for (const [name, [x, y, a], want] of cases) {
+    const m = robot(x, y, a, { walls: ROOM });
+    assert.equal(m.sensors().distance, want, name);
+  }
+});
+
+test('travelled distance, and motors with inertia where the arena asks for it', () => {
+  const m = robot(200, 150, 0, { ramp: 100 });
+  Object.assign(m.S, { l: 100, r: 100 });
+  for (let i = 0; i < 30; i++) m.drive(1 / 60);
+  assert.ok(Math.abs(m.S.wl - 50) < 1e-9 && Math.abs(m.S.wr - 50) < 1e-9, `half a second to half speed: ${m.S.wl}`);
+  assert.ok(Math.abs(m.S.odo - (m.S.x - 200)) < 1e-9, 'odo counts the way driven');
+  const still = robot(200, 150, 0);
+  Object.assign(still.S, { l: 100, r: -100 });
+  for (let i = 0; i < 60; i++) still.drive(1 / 60);
+  assert.equal(still.S.wl, 100, 'no inertia: the wheels follow the command at once');
+  assert.equal(still.S.odo, 0, 'spinning on the spot travels nowhere');
+});
+
 test('collisions are strict: a centre exactly 12 from an edge or a wall is free', () => {
   const m = robot(200, 150, 0, { walls: ROOM });
   const cases = [
@@ -142,7 +169,7 @@ test('a contact counts one bump however long the robot pushes; the body stays re
   assert.equal(m.S.bumps, 3, 'two refused moves in a row count once');
   assert.equal(m.moveTo(200, 150), true);
   m.reset();
-  assert.deepEqual({ ...m.S }, { x: 65, y: 30, a: UP, l: 0, r: 0, trail: [[65, 30]], bumps: 0, hit: false, t: 0 });
+  assert.deepEqual({ ...m.S }, { x: 65, y: 30, a: UP, l: 0, r: 0, wl: 0, wr: 0, odo: 0, trail: [[65, 30]], bumps: 0, hit: false, t: 0 });
 });
 
 test('the trail keeps points more than 3 apart, at most 1500, oldest dropped first', () => {

@@ -19,13 +19,32 @@ import { warmEditorWhenIdle } from '../play/code-editor.js';
 import { cur } from '../play/level.js';
 import { attachSessionHandlers, closeLevel, onLevelClose, useCatalogue } from '../play/session.js';
 
+// Arrow keys, Home and End move between the world tabs and open the world they land on.
+const TAB_KEYS = { ArrowLeft: -1, ArrowUp: -1, ArrowRight: 1, ArrowDown: 1 };
+
+function tabByKey(tabs, tab, key) {
+  const i = tabs.indexOf(tab);
+  if (key === 'Home') return tabs[0];
+  if (key === 'End') return tabs[tabs.length - 1];
+  if (!(key in TAB_KEYS)) return null;
+  return tabs[(i + TAB_KEYS[key] + tabs.length) % tabs.length];
+}
+
 function attachTabs() {
-  for (const tab of document.querySelectorAll('.tabbar [role="tab"]')) {
+  const tabs = [...document.querySelectorAll('.tabbar [role="tab"]')];
+  for (const tab of tabs) {
     tab.addEventListener('click', () => {
       const t = tab.dataset.track;
       // Same fragment fires no hashchange, so redraw (and re-scroll) directly.
       if (fragmentTrack() === t) setTrack(t);
       else location.hash = t;
+    });
+    tab.addEventListener('keydown', (e) => {
+      const next = tabByKey(tabs, tab, e.key);
+      if (!next) return;
+      e.preventDefault();
+      next.focus();
+      next.click();
     });
   }
   window.addEventListener('hashchange', () => {

@@ -15,6 +15,7 @@ export function setTrack(t) {
   document.body.dataset.track = t;
   for (const tab of document.querySelectorAll('.tabbar [role="tab"]')) {
     tab.setAttribute('aria-selected', String(tab.dataset.track === t));
+    tab.tabIndex = tab.dataset.track === t ? 0 : -1; // one tab stop: the selected world
   }
   renderMap();
 }

@@ -6,6 +6,7 @@ import { LEVELS, TRACKS } from '../content/catalogue.js';
 import { $, h } from '../core/dom.js';
 import { progress, state } from '../core/records.js';
 import { toast } from '../core/toast.js';
+import { plural } from '../core/words.js';
 import { openLevel } from '../play/session.js';
 import { practiceNode } from './practice-node.js';
 
@@ -143,7 +144,7 @@ function endCard(t, finished) {
 function levelLabel(lv, i, st, locked) {
   let label = 'Level ' + (i + 1) + ': ' + lv.title;
   if (lv.kind !== 'lab') label += ' (' + lv.kind + ')';
-  if (st > 0) label += ', ' + st + ' stars';
+  if (st > 0) label += ', ' + plural(st, 'star');
   else if (locked) label += ', locked';
   return label;
 }

@@ -9,7 +9,7 @@ import { toast } from '../core/toast.js';
 import { coachEvent } from './coach-event.js';
 import { codeBlock } from './code-colours.js';
 import { cue } from './cues.js';
-import { completeLevel, cur, levelMistake, setProg, starsFor } from './level.js';
+import { completeLevel, cur, levelMistake, onCleanup, setProg, starsFor } from './level.js';
 
 const RIGHT_TITLES = ['Correct!', 'Nice!', 'Awesome!', 'Spot on!'];
 
@@ -43,7 +43,21 @@ export function renderQuiz(lv, body) {
     box: h('div', { class: 'quiz' }),
   };
   body.append(run.box);
+  const onDigit = (e) => pickByDigit(run, e);
+  document.addEventListener('keydown', onDigit);
+  onCleanup(() => document.removeEventListener('keydown', onDigit));
   showQuestion(run);
+}
+
+// The digits shown beside the answers choose them, unless a key is being typed into a field.
+function pickByDigit(run, e) {
+  if (run.judged || !run.options || run.at !== cur || e.ctrlKey || e.metaKey || e.altKey) return;
+  if (e.target instanceof Element && e.target.closest('input, textarea, [contenteditable="true"]')) return;
+  const i = Number(e.key) - 1;
+  const b = run.options[i];
+  if (!Number.isInteger(i) || !b || !b.isConnected) return;
+  e.preventDefault();
+  b.click();
 }
 
 function quizKicker(run) {
@@ -69,6 +83,7 @@ function showQuestion(run) {
   run.check = check;
   const prompt = h('p', { class: 'q-prompt', tabindex: '-1', text: qn.q });
   const typed = qn.type === 'input';
+  run.options = null;
   // replaceChildren would write a missing snippet out as the text "null".
   run.box.replaceChildren(...[
     h('div', { class: 'kicker', text: quizKicker(run) }),

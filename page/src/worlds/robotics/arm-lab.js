@@ -5,11 +5,19 @@ import { PI, cssVar, h } from '../../core/dom.js';
 import { hiDpi, seg, slider } from '../../play/controls.js';
 import { challengeBox } from '../../play/lab-frame.js';
 import { passChallenge } from '../../play/level.js';
-import { ARM, armEase, armFk, armSolve, armStar, armToCanvas } from './arm.js';
+import {
+  ARM, armAboveFloor, armEase, armFk, armMirror, armSolveAbove, armStar, armToCanvas,
+} from './arm.js';
 import { SIM } from './sim.js';
 import { rafLoop, setSimStats, setSimStatus, simCanvas, simStatusLine } from './view.js';
 
 const ARM_TAP_HINT = 'Tap anywhere above the floor. The arm works out its own joint angles.';
+const ARM_TEXT = {
+  floor: 'That spot can only be reached through the floor. Tap higher or further out.',
+  other: ' The other elbow would have gone through the floor.',
+  noMirror: 'The other elbow would go through the floor here. Raise the shoulder first.',
+};
+const armAngles = (p) => 'shoulder ' + Math.round(p.shoulder) + '°, elbow ' + Math.round(p.elbow) + '°.';
 
 export function buildArm(lab, L, art) {
   const canvas = simCanvas('Robot arm');
@@ -39,14 +47,33 @@ export function buildArm(lab, L, art) {
   const elSlider = slider(controls, 'Elbow', -150, 150, 1, 40, (v) => { j.elbow = v; j.elGoal = null; }, deg);
 
   function solve() {
-    const s = armSolve(ikTarget, flip);
+    const s = armSolveAbove(ikTarget, flip);
+    if (!s) {
+      setSimStatus(msg, ARM_TEXT.floor, 'fail');
+      return;
+    }
     j.shGoal = s.shoulder;
     j.elGoal = s.elbow;
+    const other = s.flip !== flip ? ARM_TEXT.other : '';
+    flip = s.flip;
     if (s.tooFar) {
       setSimStatus(msg, 'Too far: the arm can reach ' + ARM.REACH + ' cm. It points toward the target instead.', 'fail');
     } else {
-      setSimStatus(msg, 'Solved: shoulder ' + Math.round(s.shoulder) + '°, elbow ' + Math.round(s.elbow) + '°.');
+      setSimStatus(msg, 'Solved: ' + armAngles(s) + other);
     }
+  }
+
+  // Before any tap, Flip shows the other elbow for the hand where it is.
+  function mirror() {
+    const m = armMirror(j.shoulder, j.elbow);
+    if (!armAboveFloor(m)) {
+      setSimStatus(msg, ARM_TEXT.noMirror, 'fail');
+      return;
+    }
+    flip = m.elbow > 0;
+    j.shGoal = m.shoulder;
+    j.elGoal = m.elbow;
+    setSimStatus(msg, 'Flipped: ' + armAngles(m) + ' The hand stays where it was.');
   }
 
   canvas.addEventListener('click', (e) => {
@@ -65,7 +92,11 @@ export function buildArm(lab, L, art) {
     stats,
     controls,
     h('div', { class: 'row' },
-      button('Flip elbow', () => { flip = !flip; if (ikTarget) solve(); }),
+      button('Flip elbow', () => {
+        if (!ikTarget) return mirror();
+        flip = !flip;
+        return solve();
+      }),
       button('New star', () => { star = armStar(Math.random); reached = false; })),
     msg,
   );

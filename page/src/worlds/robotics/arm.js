@@ -64,3 +64,32 @@ export function armEase(j) {
     j.elGoal = null;
   }
 }
+
+// Is the pose clear of the floor? The shoulder sits on it, so the elbow must not dip below.
+export function armAboveFloor(pose) {
+  return armFk(pose.shoulder, pose.elbow).elbow.y >= -1e-9;
+}
+
+// A shoulder angle written between -180° and 180°.
+function armWrap(deg) {
+  const d = ((deg % 360) + 360) % 360;
+  return d > 180 ? d - 360 : d;
+}
+
+// The solution with the chosen elbow, or the other elbow's when the chosen one would pass
+// through the floor; null when neither stays above it. `flip` says which one was used.
+export function armSolveAbove(t, flip) {
+  for (const f of [flip, !flip]) {
+    const s = armSolve(t, f);
+    const pose = { ...s, shoulder: armWrap(s.shoulder), flip: f };
+    if (armAboveFloor(pose)) return pose;
+  }
+  return null;
+}
+
+// The other elbow for the hand where it is now: the pose Flip elbow shows.
+export function armMirror(shoulder, elbow) {
+  const { hand } = armFk(shoulder, elbow);
+  const s = armSolve(hand, elbow < 0);
+  return { shoulder: armWrap(s.shoulder), elbow: s.elbow };
+}

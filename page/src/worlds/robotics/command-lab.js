@@ -6,11 +6,12 @@ import { placedText } from '../../code/positions.js';
 import { runCode, warmRunner } from '../../code/runner.js';
 import { PI, h } from '../../core/dom.js';
 import { store } from '../../core/records.js';
+import { plural } from '../../core/words.js';
 import { coachEvent } from '../../play/coach-event.js';
 import { editor } from '../../play/code-editor.js';
 import { challengeBox } from '../../play/lab-frame.js';
 import { onCleanup, passChallenge } from '../../play/level.js';
-import { createSim, rafLoop, setSimStatus, simCanvas, simStatusLine } from './view.js';
+import { createSim, rafLoop, setSimStatus, simCanvas, simStage, simStatusLine } from './view.js';
 
 const CMD_NAMES = ['forward', 'back', 'turnLeft', 'turnRight'];
 const CMD_MOVE_SPEED = 90; // cm per second
@@ -18,6 +19,7 @@ const CMD_TURN_SPEED = 220; // degrees per second
 const CMD_DONE = 1e-6; // what may remain of an entry that counts as finished
 const CMD_GOAL = 200; // cm to travel in total
 const CMD_HOME = 10; // cm from START that counts as back home
+const CMD_NEAR = 30; // cm from START that is nearly home
 
 // Runs ahead of the learner's program in the same body: each command is checked, counted
 // and sent as a JSON pair.
@@ -37,13 +39,14 @@ const CMD_PRELUDE = [
 
 const CMD_TEXT = {
   hello: 'Press Run to send your program to the robot.',
-  sent: ' commands sent to the robot.',
+  sent: ' sent to the robot.',
   bump: 'Bump! The robot hit the edge and skipped the rest of that move.',
   tooLong: 'Stopped: your program ran too long.',
   unreadable: 'Skipped a "cmd" message the robot could not read: send it a pair like ["forward", 50].',
   pass: 'Back home! Lesson complete.',
   short: 'Drive at least 200 cm in total, then come back to START.',
   close: 'So close. End within 10 cm of START.',
+  away: ' from START. End within 10 cm of START.',
 };
 
 // A "cmd" message's text as a [name, number] pair, or null when it is not one. The
@@ -114,8 +117,15 @@ export function cmdVerdict(travelled, d) {
   return {
     line: 'Done. Travelled ' + Math.round(travelled) + ' cm, ended ' + Math.round(d) + ' cm from start.',
     pass: far && d <= CMD_HOME,
-    text: !far ? CMD_TEXT.short : d <= CMD_HOME ? CMD_TEXT.pass : CMD_TEXT.close,
+    text: !far ? CMD_TEXT.short : cmdHomeText(d),
   };
+}
+
+// "So close" only when it nearly made it; otherwise how far from START it ended.
+function cmdHomeText(d) {
+  if (d <= CMD_HOME) return CMD_TEXT.pass;
+  if (d <= CMD_NEAR) return CMD_TEXT.close;
+  return 'Ended ' + Math.round(d) + ' cm' + CMD_TEXT.away;
 }
 
 // The draft for a lesson, or its starter when none is stored.
@@ -168,7 +178,7 @@ export function buildCommands(lab, L, art) {
       if (res.line) code.mark(res.line, text);
       coachEvent('timeout');
     } else {
-      line(pairs.length + CMD_TEXT.sent, 'dim');
+      line(plural(pairs.length, 'command') + CMD_TEXT.sent, 'dim');
       ex = cmdExecution(pairs);
     }
   }
@@ -207,11 +217,11 @@ export function buildCommands(lab, L, art) {
     code.value = L.starter;
   };
   con.append(h('span', { class: 'dim', text: CMD_TEXT.hello }), '\n');
-  lab.append(h('h3', { text: 'Try it' }), canvas, code.dom,
+  lab.append(h('h3', { text: 'Try it' }), simStage(lab, canvas),
     h('div', { class: 'row' },
       h('button', { type: 'button', class: 'btn primary', onclick: run }, 'Run ▶'),
       h('button', { type: 'button', class: 'btn', onclick: resetCode }, 'Reset code')),
-    con);
+    code.dom, con);
   art.append(challengeBox(L, status));
 
   // A run still collecting ends with the level; nothing of it reaches a later level.

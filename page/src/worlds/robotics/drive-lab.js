@@ -35,14 +35,44 @@ export function buildDrive(lab, L, art) {
   let held = null;
 
   const release = (mv) => { if (held === mv) held = null; };
-  const pad = h('div', { class: 'pad' }, DRIVE_MOVES.map((mv) => {
-    const b = h('button', { type: 'button', class: mv.id, 'aria-label': mv.label }, mv.glyph);
-    const up = () => { release(mv); b.classList.remove('on'); };
-    b.addEventListener('pointerdown', (e) => { e.preventDefault(); held = mv; b.classList.add('on'); });
-    for (const type of ['pointerup', 'pointerleave', 'pointercancel']) b.addEventListener(type, up);
-    b.addEventListener('contextmenu', (e) => e.preventDefault());
-    return b;
-  }));
+  const buttons = DRIVE_MOVES.map((mv) => h('button', { type: 'button', class: mv.id, 'aria-label': mv.label }, mv.glyph));
+  const pad = h('div', { class: 'pad' }, buttons);
+  // The pad follows the finger: the button under it drives, none once it leaves the pad.
+  // A touch is captured by the button it began on, so the capture is let go at once.
+  let finger = null;
+  let padMove = null; // the move under the finger; a key pressed since may have taken over
+  const holdPad = (b) => {
+    for (const x of buttons) x.classList.toggle('on', x === b);
+    const mv = b ? DRIVE_MOVES[buttons.indexOf(b)] : null;
+    if (mv === padMove) return;
+    if (mv) held = mv;
+    else release(padMove);
+    padMove = mv;
+  };
+  const padButtonAt = (e) => {
+    const hit = document.elementFromPoint(e.clientX, e.clientY);
+    const b = hit && hit.closest('button');
+    return buttons.includes(b) ? b : null;
+  };
+  pad.addEventListener('pointerdown', (e) => {
+    const b = padButtonAt(e);
+    if (!b) return;
+    e.preventDefault();
+    if (e.target.hasPointerCapture && e.target.hasPointerCapture(e.pointerId)) e.target.releasePointerCapture(e.pointerId);
+    finger = e.pointerId;
+    holdPad(b);
+  });
+  pad.addEventListener('pointermove', (e) => {
+    if (e.pointerId === finger && e.buttons) holdPad(padButtonAt(e));
+  });
+  const lift = (e) => {
+    if (e.pointerId !== finger) return;
+    finger = null;
+    holdPad(null);
+  };
+  for (const type of ['pointerup', 'pointercancel']) pad.addEventListener(type, lift);
+  pad.addEventListener('pointerleave', (e) => { if (e.pointerId === finger) holdPad(null); });
+  pad.addEventListener('contextmenu', (e) => e.preventDefault());
 
   // Arrow keys drive unless someone is typing; then they keep their usual meaning.
   const onKeyDown = (e) => {

@@ -52,8 +52,10 @@ export const ROBOTICS_LESSONS = [
     explain: '<p>A list of commands only works when you know the room ahead of time. Real robots read their '
       + 'sensors and react.</p>'
       + '<p>Your <code>loop(s)</code> function runs <b>60 times every second</b>. <code>s.distance</code> is how '
-      + 'many cm until something is in front of the robot (up to 200). The function returns a motor speed for '
+      + 'many cm until something is in front of the robot, anywhere across its width (up to 200). The function returns a motor speed for '
       + 'each wheel, from <code>-100</code> (full reverse) to <code>100</code> (full forward).</p>'
+      + '<p>Like a real robot, its motors need a moment to change speed: a fast robot needs room to stop '
+      + 'and turn.</p>'
       + '<p>The box above the code shows the exact values your function receives right now.</p>',
     starter: '// loop(s) runs 60 times every second.\n'
       + '// s.distance is the cm to the nearest thing in front.\n'
@@ -65,9 +67,9 @@ export const ROBOTICS_LESSONS = [
       + '  }\n'
       + '  return { left: 70, right: 70 }; // drive straight\n'
       + '}\n',
-    challenge: 'Keep the robot exploring for 20 seconds with zero bumps. Ideas: turn earlier, slow down when a '
+    challenge: 'Keep the robot exploring for 20 seconds with zero bumps, travelling at least 200 cm. Ideas: turn earlier, slow down when a '
       + 'wall gets close, or turn left sometimes using <code>s.time</code>.',
-    sim: { start: { x: 65, y: 250, a: -PI / 2 }, walls: ROOM, showRay: true },
+    sim: { start: { x: 65, y: 250, a: -PI / 2 }, walls: ROOM, showRay: true, ramp: 100 },
     build: buildLoop,
   },
   {

@@ -6,13 +6,14 @@ import { guardArm, guardCompile, guardFirstLine, isGuardTimeout } from '../../co
 import { learnerLine, loopLine, placedText, stackLines, syntaxProblem } from '../../code/positions.js';
 import { PI, clamp, h } from '../../core/dom.js';
 import { store } from '../../core/records.js';
+import { plural } from '../../core/words.js';
 import { coachEvent } from '../../play/coach-event.js';
 import { editor } from '../../play/code-editor.js';
 import { challengeBox } from '../../play/lab-frame.js';
 import { passChallenge } from '../../play/level.js';
 import { robotDraft } from './command-lab.js';
 import {
-  createSim, rafLoop, setSimStatus, simCanvas, simStatsHtml, simStatusLine,
+  createSim, rafLoop, setSimStatus, simCanvas, simStage, simStatsHtml, simStatusLine,
 } from './view.js';
 
 const LOOP_TOP_MS = 1000; // the program's top-level statements, once at Run
@@ -24,9 +25,11 @@ const LOOP_TEXT = {
   noLoop: 'Write a function called loop(s).',
   badResult: 'loop(s) must return something like { left: 50, right: 50 }',
   roamPass: '20 seconds with zero bumps. Lesson complete!',
-  roamFail: ' bumps in 20 seconds. Tweak your code and run again.',
+  roamFail: ' in 20 seconds. Tweak your code and run again.',
+  roamIdle: ' in 20 seconds. Keep it exploring: at least 200 cm with zero bumps.',
 };
 const ROAM_SECONDS = 20;
+const ROAM_MIN_CM = 200; // standing still or spinning on the spot is not exploring
 
 // The function body made of the learner's program: strict, and handing back loop.
 const LOOP_BEFORE = '"use strict";\n';
@@ -89,8 +92,8 @@ export function sensorText(s) {
 // The stats line's items: plain text and bold values in turn.
 export function loopStatsItems(S, cfg, lap) {
   const items = [['time ', oneDecimal(S.t), ' s'],
-    ['motors ', Math.round(S.l) + ' / ' + Math.round(S.r)]];
-  if (cfg.walls && cfg.walls.length) items.push(['bumps ', S.bumps]);
+    ['motors ', Math.round(S.wl) + ' / ' + Math.round(S.wr)]];
+  if (cfg.walls && cfg.walls.length) items.push(['travelled ', Math.round(S.odo), ' cm'], ['bumps ', S.bumps]);
   if (cfg.track) items.push(['lap ', lapShare(lap) + '%']);
   return items;
 }
@@ -103,8 +106,19 @@ export function loopVerdict(S, cfg, lap, statusEmpty) {
     return { pass: true, text: 'Full lap in ' + oneDecimal(S.t) + ' s. Lesson complete! Can you make it faster?' };
   }
   if (S.t < ROAM_SECONDS) return null;
-  if (S.bumps === 0) return { pass: true, text: LOOP_TEXT.roamPass };
-  return statusEmpty ? { pass: false, text: S.bumps + LOOP_TEXT.roamFail } : null;
+  if (S.bumps === 0 && S.odo >= ROAM_MIN_CM) return { pass: true, text: LOOP_TEXT.roamPass };
+  if (!statusEmpty) return null;
+  if (S.bumps > 0) return { pass: false, text: plural(S.bumps, 'bump') + LOOP_TEXT.roamFail };
+  return { pass: false, text: 'Zero bumps, but the robot travelled only ' + Math.round(S.odo) + ' cm' + LOOP_TEXT.roamIdle };
+}
+
+// One frame of a run: the wheel commands loop(s) returned, kept in range, drive the robot.
+export function loopDrive(sim, wheels, dt) {
+  const S = sim.S;
+  S.l = clamp(wheels[0], -100, 100);
+  S.r = clamp(wheels[1], -100, 100);
+  sim.drive(dt);
+  S.t += dt;
 }
 
 // Compiles the program and runs its top level within its budget; returns loop or throws.
@@ -168,8 +182,8 @@ export function buildLoop(lab, L, art) {
   function stop(text, ev) {
     if (ev) coachEvent(ev);
     running = false;
-    S.l = 0;
-    S.r = 0;
+    S.l = S.wl = 0; // a stop cuts the motors: no coasting
+    S.r = S.wr = 0;
     runBtn.textContent = LOOP_TEXT.run;
     if (text !== undefined) setSimStatus(msg, text, ev ? 'fail' : '');
   }
@@ -212,10 +226,7 @@ export function buildLoop(lab, L, art) {
       else fail(e, 'Error inside loop: ');
       return;
     }
-    S.l = clamp(wheels[0], -100, 100);
-    S.r = clamp(wheels[1], -100, 100);
-    sim.drive(dt);
-    S.t += dt;
+    loopDrive(sim, wheels, dt);
     if (track) {
       const a = angle();
       lap += lapDelta(lastAngle, a);
@@ -251,11 +262,10 @@ export function buildLoop(lab, L, art) {
   const resetCode = () => {
     code.value = L.starter;
   };
-  lab.append(h('h3', { text: 'Try it' }), canvas, stats,
-    h('p', { class: 'label', text: 'What loop(s) receives right now:' }), view, code.dom,
+  lab.append(h('h3', { text: 'Try it' }), simStage(lab, canvas, stats),
     h('div', { class: 'row' }, runBtn,
       h('button', { type: 'button', class: 'btn', onclick: resetCode }, 'Reset code')),
-    msg);
+    msg, h('p', { class: 'label', text: 'What loop(s) receives right now:' }), view, code.dom);
   art.append(challengeBox(L, status));
 
   rafLoop((dt) => {

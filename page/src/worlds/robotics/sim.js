@@ -7,7 +7,7 @@
 export const SIM = {
   W: 400, H: 300, R: 12, WB: 24, MOTOR: 0.9,
   REACH: 200, NEAR: 30, LINE: 7, TRACK_PTS: 360,
-  SENSE_AHEAD: 10, SENSE_SIDE: 5,
+  SENSE_AHEAD: 10, SENSE_SIDE: 5, RAY_SIDES: [-12, -6, 0, 6, 12],
   TRAIL_GAP: 3, TRAIL_MAX: 1500, STEP_MAX: 0.05,
 };
 
@@ -31,11 +31,44 @@ function simTrackPoints(tr) {
   return pts;
 }
 
-// One robot in one arena. cfg is read, never changed: {start: {x, y, a}, walls, track}.
+// How far along the ray from (ox, oy) in direction (c, s) it leaves the arena.
+function borderExit(ox, oy, c, s) {
+  const tx = c < 0 ? -ox / c : c > 0 ? (SIM.W - ox) / c : Infinity;
+  const ty = s < 0 ? -oy / s : s > 0 ? (SIM.H - oy) / s : Infinity;
+  return Math.min(tx, ty);
+}
+
+// How far along the ray it first touches the wall [left, top, width, height]; Infinity if never.
+function wallEntry([wl, wt, ww, wh], ox, oy, c, s) {
+  const [nx, fx] = slab(ox, c, wl, wl + ww);
+  const [ny, fy] = slab(oy, s, wt, wt + wh);
+  const near = Math.max(nx, ny, 0);
+  return near <= Math.min(fx, fy) ? near : Infinity;
+}
+
+// The stretch of the ray, [in, out], that lies between lo and hi on one axis.
+function slab(o, d, lo, hi) {
+  if (d === 0) return o >= lo && o <= hi ? [-Infinity, Infinity] : [Infinity, -Infinity];
+  const a = (lo - o) / d;
+  const b = (hi - o) / d;
+  return a < b ? [a, b] : [b, a];
+}
+
+// A wheel's speed one step nearer its command: at once, or by at most ramp * dt.
+function wheelToward(now, want, ramp, dt) {
+  if (!ramp) return want;
+  const step = ramp * dt;
+  return now + Math.max(-step, Math.min(step, want - now));
+}
+
+// One robot in one arena. cfg is read, never changed: {start: {x, y, a}, walls, track, ramp}.
 export function robotModel(cfg) {
   const walls = cfg.walls || [];
   const line = cfg.track ? simTrackPoints(cfg.track) : null;
-  const S = { x: 0, y: 0, a: 0, l: 0, r: 0, trail: [], bumps: 0, hit: false, t: 0 };
+  // l and r are the motor commands; wl and wr the speeds the wheels turn at, which follow
+  // the commands at once, or at cfg.ramp units a second where the motors have inertia;
+  // odo is the distance actually travelled.
+  const S = { x: 0, y: 0, a: 0, l: 0, r: 0, wl: 0, wr: 0, odo: 0, trail: [], bumps: 0, hit: false, t: 0 };
 
   function reset() {
     S.x = cfg.start.x;
@@ -43,6 +76,9 @@ export function robotModel(cfg) {
     S.a = cfg.start.a;
     S.l = 0;
     S.r = 0;
+    S.wl = 0;
+    S.wr = 0;
+    S.odo = 0;
     S.trail = [[S.x, S.y]];
     S.bumps = 0;
     S.hit = false;
@@ -71,14 +107,26 @@ export function robotModel(cfg) {
     return false;
   }
 
-  // Whole units from the rim to the first blocked point ahead, sampled every unit.
-  function distance() {
+  // Whole units from the body to the first blocked point ahead on the line parallel to
+  // the heading `side` units right of the centre. Worked out exactly (a wall is entered,
+  // the arena's open border is passed), so a corner a body's width away is never skipped.
+  function rayDistance(side) {
     const c = Math.cos(S.a);
     const s = Math.sin(S.a);
-    for (let d = SIM.R; d <= SIM.R + SIM.REACH; d++) {
-      if (blocked(S.x + c * d, S.y + s * d)) return d - SIM.R;
-    }
-    return SIM.REACH;
+    const rim = Math.sqrt(SIM.R * SIM.R - side * side);
+    const ox = S.x - s * side + c * rim;
+    const oy = S.y + c * side + s * rim;
+    let best = Math.min(SIM.REACH, Math.max(0, Math.floor(borderExit(ox, oy, c, s)) + 1));
+    for (const wall of walls) best = Math.min(best, Math.ceil(wallEntry(wall, ox, oy, c, s)));
+    return best;
+  }
+
+  // The gap ahead across the robot's whole width: the nearest of rays from both sides,
+  // the centre and between, so a wall the body would clip is seen like one dead ahead.
+  function distance() {
+    let best = SIM.REACH;
+    for (const side of SIM.RAY_SIDES) best = Math.min(best, rayDistance(side));
+    return best;
   }
 
   function sensorPts() {
@@ -121,6 +169,7 @@ export function robotModel(cfg) {
       return false;
     }
     S.hit = false;
+    S.odo += Math.hypot(nx - S.x, ny - S.y);
     S.x = nx;
     S.y = ny;
     const last = S.trail[S.trail.length - 1];
@@ -133,8 +182,10 @@ export function robotModel(cfg) {
 
   // Differential drive: turn first, then move along the new heading.
   function drive(dt) {
-    const vl = S.l * SIM.MOTOR;
-    const vr = S.r * SIM.MOTOR;
+    S.wl = wheelToward(S.wl, S.l, cfg.ramp, dt);
+    S.wr = wheelToward(S.wr, S.r, cfg.ramp, dt);
+    const vl = S.wl * SIM.MOTOR;
+    const vr = S.wr * SIM.MOTOR;
     const v = (vl + vr) / 2;
     const w = (vr - vl) / SIM.WB;
     S.a -= w * dt;
@@ -142,5 +193,5 @@ export function robotModel(cfg) {
   }
 
   reset();
-  return { S, cfg, line, reset, drive, moveTo, sensors, collides, blocked, distance, onLine, sensorPts };
+  return { S, cfg, line, reset, drive, moveTo, sensors, collides, blocked, distance, rayDistance, onLine, sensorPts };
 }

@@ -6,6 +6,13 @@ import { hiDpi } from '../../play/controls.js';
 import { onCleanup } from '../../play/level.js';
 import { SIM, robotModel } from './sim.js';
 
+// The stage of a coding robot lab: the arena and what is read off it. Such a lab is laid
+// out split, the stage beside the code on a wide window and Run right under it on a phone.
+export function simStage(lab, ...parts) {
+  lab.classList.add('split');
+  return h('div', { class: 'stage' }, parts);
+}
+
 // The canvas of a robot lab; createSim or the lab sizes its buffer.
 export function simCanvas(label) {
   return h('canvas', { class: 'sim', 'aria-label': label, role: 'img' });
@@ -47,7 +54,7 @@ function simPaint(ctx, scale, m, col) {
   ctx.fillStyle = col.wall;
   for (const [wl, wt, ww, wh] of cfg.walls || []) ctx.fillRect(wl, wt, ww, wh);
   simPaintTrail(ctx, S.trail, col);
-  if (cfg.showRay) simPaintRay(ctx, S, m.distance(), col);
+  if (cfg.showRay) simPaintRay(ctx, m, col);
   simPaintRobot(ctx, S, col);
   if (m.line) simPaintSensors(ctx, m, col);
 }
@@ -85,15 +92,23 @@ function simPaintTrail(ctx, trail, col) {
   ctx.globalAlpha = 1;
 }
 
-function simPaintRay(ctx, S, d, col) {
+// The sensor's rays from both sides and the centre, red together when the nearest is close.
+function simPaintRay(ctx, m, col) {
+  const { S } = m;
   const c = Math.cos(S.a);
   const s = Math.sin(S.a);
   ctx.beginPath();
-  ctx.moveTo(S.x + c * SIM.R, S.y + s * SIM.R);
-  ctx.lineTo(S.x + c * (SIM.R + d), S.y + s * (SIM.R + d));
+  for (const side of [-SIM.R, 0, SIM.R]) {
+    const rim = Math.sqrt(SIM.R * SIM.R - side * side);
+    const d = m.rayDistance(side);
+    const ox = S.x - s * side;
+    const oy = S.y + c * side;
+    ctx.moveTo(ox + c * rim, oy + s * rim);
+    ctx.lineTo(ox + c * (rim + d), oy + s * (rim + d));
+  }
   ctx.setLineDash([4, 3]);
   ctx.lineWidth = 1.5;
-  ctx.strokeStyle = d < SIM.NEAR ? col.bad : col.good;
+  ctx.strokeStyle = m.distance() < SIM.NEAR ? col.bad : col.good;
   ctx.stroke();
   ctx.setLineDash([]);
 }
