@@ -5,6 +5,7 @@
 // fail on it).
 import { chromium } from 'playwright-core';
 import { readFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
 import assert from 'node:assert/strict';
 import { assets, FONT_CSS_PATH, THREE_PATH } from '../../tools/page-assets.mjs';
 import { assetHeaders, pageHeaders } from '../../tools/page-headers.mjs';
@@ -222,4 +223,12 @@ export function markedLine(page) {
     if (!line) return null;
     return { line: [...document.querySelectorAll('#lvBody .cm-line')].indexOf(line) + 1, title: line.title };
   });
+}
+
+const AXE_SOURCE = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
+
+// Puts the accessibility checker axe-core into the page. The page's policy admits no
+// inline script but its own, so the checker is evaluated from outside, as dev tools do.
+export async function injectAxe(page) {
+  await page.evaluate(`${AXE_SOURCE}\n;window.axe = axe; 0`);
 }

@@ -2,11 +2,8 @@
 // lesson's or the track's builder, the challenge box of 3D lessons, and the finish button.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { createRequire } from 'node:module';
-import { launchBrowser, openPage, finishPage as finish, freezeClock, readCard } from './harness.mjs';
+import { launchBrowser, openPage, finishPage as finish, freezeClock, readCard, injectAxe } from './harness.mjs';
 
-const require = createRequire(import.meta.url);
-const AXE = require.resolve('axe-core/axe.min.js');
 
 // The frame is tested on its own: the worlds' real labs and their texts are taken out,
 // so every lab starts as one not built yet, and each case puts in what it needs. A builder
@@ -194,7 +191,7 @@ test('axe finds nothing in a lab briefing with every kind of control', async () 
         colorCtl(box, 'Colour', '#ff8800', () => {});
         art.append(challengeBox(L, h('p', { class: 'status' })));
       } }); openLevel(0)`);
-  await page.addScriptTag({ path: AXE });
+  await injectAxe(page);
   const result = await page.evaluate(() => axe.run('#levelView', { rules: { 'color-contrast': { enabled: false } } }));
   assert.deepEqual(result.violations.map((v) => [v.id, v.nodes.map((n) => n.target.join(' '))]), []);
   await finish(o);

@@ -3,11 +3,9 @@
 // coach never covers the stage; at 390 x 844 Run sits right under it.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { createRequire } from 'node:module';
-import { openPage, finishPage, APP } from './harness.mjs';
+import { openPage, finishPage, APP, injectAxe } from './harness.mjs';
 import { launchCanvasBrowser } from './robot-browser.mjs';
 
-const AXE = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
 
 let browser;
 before(async () => { browser = await launchCanvasBrowser(); });
@@ -70,7 +68,7 @@ test('a phone: Run right under the stage, the coach clear of it', async () => {
 // The console's hint before a run reads at 4.5:1 or better on the console's black.
 test('the console hint is legible', async () => {
   const o = await openLab('r2', { width: 1100, height: 860 });
-  await o.page.addScriptTag({ path: AXE });
+  await injectAxe(o.page);
   const r = await o.page.evaluate(async () => {
     const res = await axe.run('#lvBody .console', { runOnly: ['color-contrast'] });
     return [res.violations.flatMap((v) => v.nodes.map((n) => n.target.join(' '))),

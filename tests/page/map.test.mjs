@@ -3,11 +3,8 @@
 // play, where the map scrolls, and what clicking a level does.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { createRequire } from 'node:module';
-import { launchBrowser, openPage, assertClean } from './harness.mjs';
+import { launchBrowser, openPage, assertClean, injectAxe } from './harness.mjs';
 
-const require = createRequire(import.meta.url);
-const AXE = require.resolve('axe-core/axe.min.js');
 
 const ORDER = {
   coding: ['c1', 'cq1', 'c2', 'cq2', 'c3', 'cq3', 'c4', 'cq4', 'c5', 'cq5', 'c6', 'cq6', 'cboss'],
@@ -326,7 +323,7 @@ function isFixed(v, n) {
 test('axe finds nothing on the map beyond the fixed colours; the tab bar keeps its landmark', async () => {
   // A fresh, a partial and a finished world.
   const o = await open('coding', { animation: { a1: 2, aq1: 3, a2: 1 }, robotics: starred(ORDER.robotics) });
-  await o.page.addScriptTag({ path: AXE });
+  await injectAxe(o.page);
   for (const t of ['coding', 'animation', 'robotics']) {
     await switchTo(o.page, t);
     const violations = await o.page.evaluate(async () => {

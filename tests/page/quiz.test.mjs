@@ -3,11 +3,8 @@
 // whole world played from the map.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { createRequire } from 'node:module';
-import { launchBrowser, openPage, finishPage as finish, freezeClock, readCard } from './harness.mjs';
+import { launchBrowser, openPage, finishPage as finish, freezeClock, readCard, injectAxe } from './harness.mjs';
 
-const require = createRequire(import.meta.url);
-const AXE = require.resolve('axe-core/axe.min.js');
 const NOW = new Date(2024, 2, 7, 10, 0, 0).getTime();
 const RIGHT_TITLES = ['Correct!', 'Nice!', 'Awesome!', 'Spot on!'];
 
@@ -395,7 +392,7 @@ test('axe finds nothing in a quiz question, a typed question or a verdict', asyn
   const o = await start();
   const { page } = o;
   await openQuiz(o, TRAIL);
-  await page.addScriptTag({ path: AXE });
+  await injectAxe(page);
   const audit = async (what) => {
     const result = await page.evaluate(() => axe.run('#levelView', { rules: { 'color-contrast': { enabled: false } } }));
     assert.deepEqual(result.violations.map((v) => [v.id, v.nodes.map((n) => n.target.join(' '))]), [], what);
@@ -473,7 +470,7 @@ test('digits 1 to 4 choose answers, and the wrong verdict\'s Continue is legible
   const o = await start();
   const { page } = o;
   await openQuiz(o, TRAIL);
-  await page.addScriptTag({ path: AXE });
+  await injectAxe(page);
   const pressed = async () => (await readQuiz(page)).options.map((x) => x.pressed).join(' ');
   await page.keyboard.press('2');
   assert.equal(await pressed(), 'false true false', '2 chooses the second answer');

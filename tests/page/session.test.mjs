@@ -2,11 +2,8 @@
 // 700 ms card, leaving by every way out, and the clean-ups between levels.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
-import { createRequire } from 'node:module';
-import { launchBrowser, openPage, finishPage as finish, tap, readCard } from './harness.mjs';
+import { launchBrowser, openPage, finishPage as finish, tap, readCard, injectAxe } from './harness.mjs';
 
-const AXE = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
 
 const NOW = new Date(2024, 2, 7, 10, 0, 0).getTime();
 const TODAY = '2024-3-7';
@@ -322,7 +319,7 @@ test('the level overlay and the result card have no accessibility violations', a
   const o = await openPage(browser, { storage: storage({ xp: 90, last: LONG_AGO }) });
   const { page } = o;
   await o.q(TEST_LAB);
-  await page.addScriptTag({ content: AXE });
+  await injectAxe(page);
   const violations = (sel) => page.evaluate(async (sel) => {
     const found = await window.axe.run(sel);
     return found.violations.map((v) => v.id + ': ' + v.nodes.map((n) => n.target.join(' ')).join(', '));
