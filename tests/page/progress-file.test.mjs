@@ -150,6 +150,8 @@ test('the menu is reached by Tab, opened by Enter, closed by Escape, and named f
   await page.keyboard.press('Tab');
   assert.equal(await page.evaluate(() => document.activeElement.id), 'gSound', 'the heads-up bar\'s sound switch first');
   await page.keyboard.press('Tab');
+  assert.equal(await page.evaluate(() => document.activeElement.getAttribute('role')), 'tab', 'then the world tabs, one stop');
+  await page.keyboard.press('Tab');
   const toggle = page.getByRole('button', { name: 'Save or load progress' });
   assert.equal(await toggle.evaluate((el) => el === document.activeElement), true, 'the first Tab stop on the map');
   await page.keyboard.press('Enter');
