@@ -89,14 +89,15 @@ test('played from the map: the lab, then the sliders catch the star for three st
 });
 
 test('tapping a target: solve, ease, flip, too far, below the floor, never through it', async () => {
-  // The star where the hand passes no closer than 18 on its way between the targets below.
-  const o = await openArm(0.95);
+  // A star the hand never comes within catching distance of on its way between the
+  // targets below (the elbow that keeps the arm above the floor swings it past x -149 y 91).
+  const o = await openArm(0.5);
   const { page } = o;
-  assert.equal(await stats(page), 'hand x 9 y 183 cm star x -149 y 91');
+  assert.equal(await stats(page), 'hand x 9 y 183 cm star x 0 y 125');
   await tapArm(page, 100, 100);
   await page.clock.runFor(50);
   assert.equal(await message(page).textContent(), '', 'a click in Sliders mode does nothing');
-  assert.equal(await stats(page), 'hand x 9 y 183 cm star x -149 y 91');
+  assert.equal(await stats(page), 'hand x 9 y 183 cm star x 0 y 125');
 
   await mode(page, 'Tap a target');
   assert.equal(await message(page).textContent(), 'Tap anywhere above the floor. The arm works out its own joint angles.');
