@@ -12,6 +12,8 @@ after(() => browser.close());
 test('a coding run prints from its worker in the shipped page', async () => {
   const o = await openPage(browser, { test: false });
   assert.equal(await o.page.evaluate(() => typeof window.__q), 'undefined');
+  // A first start greets the learner; Skip goes straight to the map.
+  await o.page.getByRole('button', { name: 'Skip' }).click();
   await tap(o.page.locator('.mapwrap .node.current'));
   await tap(o.page.getByRole('button', { name: 'Run ▶' }));
   await o.page.waitForFunction(() => document.querySelector('pre.console').textContent.includes('Hello'));
