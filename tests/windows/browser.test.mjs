@@ -6,7 +6,7 @@ import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import net from 'node:net';
+import http from 'node:http';
 import { exePath, helperPath, requireBuilt, skipReason } from './windows.mjs';
 import { FakeLog, Wine, ownNetwork, winPath } from './wine.mjs';
 
@@ -50,9 +50,12 @@ describe('choosing the browser', { skip: SKIP }, () => {
   const planted = [];
 
   before(async () => {
-    // Holding the port makes every start hand over at once: it opens a window and ends,
-    // so each case is one short run of the real program.
-    holder = net.createServer().listen(47813, '127.0.0.1');
+    // A running Quillora on the port (its /ping names the app) makes every start hand over
+    // at once: it opens a window and ends, so each case is one short run of the real program.
+    holder = http.createServer((req, res) => {
+      res.writeHead(req.url === '/ping' ? 204 : 200, { 'X-Quillora': '1' });
+      res.end();
+    }).listen(47813, '127.0.0.1');
     await new Promise((resolve) => holder.once('listening', resolve));
     const { output } = await wine.run('cmd', ['/c', 'echo %LOCALAPPDATA%']);
     userChrome = `${output.trim()}\\Google\\Chrome\\Application\\chrome.exe`;
