@@ -107,7 +107,15 @@ function freshWorker() {
 export function warmRunner() {
   if (spareWorker) return;
   try {
-    spareWorker = freshWorker();
+    const spare = freshWorker();
+    // A spare whose script fails before any run takes it is dropped quietly; the next
+    // run then makes its own worker and reports what goes wrong there.
+    spare.onerror = (event) => {
+      event.preventDefault();
+      spare.terminate();
+      if (spareWorker === spare) spareWorker = null;
+    };
+    spareWorker = spare;
   } catch (e) {
     spareWorker = null; // no workers here: runs go on the page's thread
   }
