@@ -316,6 +316,10 @@ test('the pad follows the finger: slide from Forward onto Backward, then off the
   ];
   for (const [type, p, want, lit] of cases) {
     await touch(type, p);
+    // The browser hands moves over with its next frame, which a busy machine can delay:
+    // give the pad a moment to hear it, then judge what it shows and drives.
+    await page.waitForFunction((names) => JSON.stringify([...document.querySelectorAll('.pad button.on')]
+      .map((b) => b.className)) === JSON.stringify(names), lit, { timeout: 10000 }).catch(() => {});
     await page.clock.runFor(50);
     assert.equal(await motors(), want, `${type} ${p ? Math.round(p.y) : ''}`);
     assert.deepEqual(await on(), lit, type);
