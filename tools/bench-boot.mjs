@@ -1,18 +1,18 @@
 #!/usr/bin/env node
 // Measures the page's boot beside a blank page, in one run on this machine: fresh loads
 // of each, taken in turn, in headless Chromium with no outside requests (three.js comes
-// from the npm package at the launcher's path, the web fonts are refused). Prints the medians of
-// DOMContentLoaded (the map is drawn by then) and of the first paint, with the ratio of
-// the page to the blank one, then the time from pressing the first lesson's level to an
-// editor that takes typing. With --before <page.html> (an earlier build of the page) that
+// from the npm package and the code editor's bundle from the build, at the launcher's paths;
+// the web fonts are refused). Prints the medians of DOMContentLoaded (the map is built by
+// then) and of the first contentful paint (the map drawn; the blank page shows one line),
+// with the ratio of the page to the blank one, then the time from pressing the first
+// lesson's level to an editor that takes typing. With --before <page.html> (an earlier build of the page) that
 // page is loaded in the same rotation, so a change is measured against its own past.
 // Run after a build: node tools/bench-boot.mjs [build dir] [loads, default 10] [--before <page.html>].
 import { readFileSync } from 'node:fs';
-import { createRequire } from 'node:module';
 import { join, resolve } from 'node:path';
 import { chromium } from 'playwright-core';
+import { FONT_DIR, assets } from './page-assets.mjs';
 
-const require = createRequire(import.meta.url);
 const argv = process.argv.slice(2);
 const beforeAt = argv.indexOf('--before');
 const BEFORE = beforeAt >= 0 ? argv.splice(beforeAt, 2)[1] : null;
@@ -21,10 +21,11 @@ const LOADS = Number(argv[1] || 10);
 const APP = 'http://127.0.0.1:47813/';
 const PAGES = {
   quillora: readFileSync(join(build, 'page', 'quillora.html')),
-  blank: Buffer.from('<!doctype html><html lang="en"><head><meta charset="utf-8"><title>blank</title></head><body></body></html>'),
+  blank: Buffer.from('<!doctype html><html lang="en"><head><meta charset="utf-8"><title>blank</title></head><body><p>blank</p></body></html>'),
 };
 if (BEFORE) PAGES.before = readFileSync(BEFORE);
-const THREE_JS = readFileSync(require.resolve('three/build/three.min.js'));
+const SERVED = new Map(assets(join(build, 'page', 'quillora.html'))
+  .filter((a) => !a.path.startsWith(FONT_DIR)).map((a) => [a.path, a]));
 
 const browser = await chromium.launch({
   executablePath: '/usr/bin/chromium',
@@ -38,7 +39,8 @@ async function load(body, then) {
   await context.route('**/*', (route) => {
     const url = new URL(route.request().url());
     if (url.port !== '47813') return route.abort();
-    if (url.pathname === '/assets/three-r128/three.min.js') return route.fulfill({ status: 200, contentType: 'text/javascript', body: THREE_JS });
+    const asset = SERVED.get(url.pathname);
+    if (asset) return route.fulfill({ status: 200, contentType: asset.type, body: asset.bytes });
     if (url.pathname.startsWith('/assets/')) return route.abort();
     // no-store as the launcher serves it: every load parses the page afresh
     return route.fulfill({ status: 200, headers: { 'Content-Type': 'text/html; charset=utf-8', 'Cache-Control': 'no-store' }, body });
@@ -52,11 +54,6 @@ async function load(body, then) {
       obs.disconnect();
       done({ ready: performance.getEntriesByType('navigation')[0].domContentLoadedEventEnd, paint: fcp.startTime });
     }).observe({ type: 'paint', buffered: true });
-    // The blank page paints no content: its first paint is its first frame.
-    requestAnimationFrame(() => setTimeout(() => done({
-      ready: performance.getEntriesByType('navigation')[0].domContentLoadedEventEnd,
-      paint: (performance.getEntriesByName('first-paint')[0] || { startTime: performance.now() }).startTime,
-    }), 200));
   }));
   if (then) seen.lab = await then(page);
   await context.close();
@@ -87,7 +84,7 @@ console.log(`boot, median of ${LOADS} fresh loads each (ms):`);
 const pages = BEFORE ? ['quillora', 'before'] : ['quillora'];
 for (const what of ['ready', 'paint']) {
   const b = median(times.blank.map((t) => t[what]));
-  const label = what === 'ready' ? 'DOMContentLoaded' : 'first paint';
+  const label = what === 'ready' ? 'DOMContentLoaded' : 'map drawn (FCP)';
   for (const name of pages) {
     const q = median(times[name].map((t) => t[what]));
     console.log(`  ${label.padEnd(17)} ${name.padEnd(8)} ${q.toFixed(0).padStart(5)}   blank ${b.toFixed(0).padStart(5)}   ratio ${(q / b).toFixed(2)}`);

@@ -4,16 +4,18 @@
 // The script is the modules under page/src bundled by esbuild from app/main.js into one
 // strict immediately invoked function that puts nothing on the global object.
 //   node tools/build-page.mjs <out.html> [--test] [--meta <metafile.json>]
-// CodeMirror (page/src/play/editor-lib.js and its packages) is bundled on its own into an
-// inert <script type="text/plain"> at <!--@editor-->, which the page runs when code is
-// first shown, so the map's boot does not parse it.
+// CodeMirror (page/src/play/editor-lib.js and its packages) is bundled on its own, always
+// minified, into editor.js beside the page, which the launcher serves at a path named by
+// a hash of its bytes; the page's head names that path at <!--@editor-src--> and the page
+// fetches it after boot, so the map's boot does not parse it.
 // The shipped page is minified. --test builds it unminified with one more module that
 // lets tests evaluate code inside the bundle's scope (window.__q), where the modules'
 // top-level names keep their own spelling.
 import { build } from 'esbuild';
-import { readFileSync, readdirSync, writeFileSync, existsSync } from 'node:fs';
+import { existsSync, readFileSync, readdirSync, renameSync, writeFileSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { EDITOR_FILE, editorPath } from './page-assets.mjs';
 
 const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), '..');
 const PAGE = join(ROOT, 'page');
@@ -43,22 +45,24 @@ export function scriptOptions(test) {
   };
 }
 
-// The editor's bundle: one expression statement that leaves its exports in `editorLib`,
-// a name local to the function the page runs it in.
-async function editorBundle(test) {
+// The editor's bundle: a script that hands its exports to the page by an "exports" event
+// on its own element (core/scripts.js), leaving nothing on the global object.
+const EDITOR_HANDOVER = `import * as lib from ${JSON.stringify(EDITOR_ENTRY)};\n`
+  + "document.currentScript.dispatchEvent(new CustomEvent('exports', { detail: lib }));\n";
+
+async function editorBundle() {
   const result = await build({
-    entryPoints: [EDITOR_ENTRY],
+    stdin: { contents: EDITOR_HANDOVER, resolveDir: PAGE, sourcefile: 'editor-handover.js' },
     bundle: true,
     format: 'iife',
-    globalName: 'editorLib',
     target: 'chrome100',
-    minify: !test,
+    minify: true,
     legalComments: 'none',
     charset: 'utf8',
     write: false,
     absWorkingDir: ROOT,
   });
-  return inlineSafe(result.outputFiles[0].text);
+  return result.outputFiles[0].text;
 }
 
 function styleSheet() {
@@ -81,21 +85,30 @@ function inlineSafe(js) {
 export async function buildPage(test, extra = {}) {
   const result = await build({ ...scriptOptions(test), ...extra });
   const js = inlineSafe(result.outputFiles[0].text);
-  const lib = await editorBundle(test);
+  const editor = await editorBundle();
   const doc = readFileSync(join(PAGE, 'index.html'), 'utf8')
     .replace('<!--@style-->', () => styleSheet())
-    .replace('<!--@editor-->', () => lib)
+    .replace('<!--@editor-src-->', () => editorPath(Buffer.from(editor)))
     .replace('<!--@script-->', () => js);
-  return { doc, metafile: result.metafile };
+  return { doc, editor, metafile: result.metafile };
+}
+
+// Only touches a file when it changed, so the launcher is not rebuilt needlessly. Both
+// builds write the same editor bundle: a new one lands whole, by a rename.
+function writeIfChanged(file, text) {
+  if (existsSync(file) && readFileSync(file, 'utf8') === text) return;
+  const part = `${file}.${process.pid}.part`;
+  writeFileSync(part, text);
+  renameSync(part, file);
 }
 
 async function main() {
   const args = process.argv.slice(2);
   const out = args.find((a) => !a.startsWith('--') && args[args.indexOf(a) - 1] !== '--meta');
   if (!out) throw new Error('usage: build-page.mjs <out.html> [--test] [--meta <file>]');
-  const { doc, metafile } = await buildPage(args.includes('--test'));
-  // Only touch the output when it changed, so the launcher is not rebuilt needlessly.
-  if (!existsSync(out) || readFileSync(out, 'utf8') !== doc) writeFileSync(out, doc);
+  const { doc, editor, metafile } = await buildPage(args.includes('--test'));
+  writeIfChanged(out, doc);
+  writeIfChanged(join(dirname(out), EDITOR_FILE), editor);
   const meta = args.indexOf('--meta');
   if (meta >= 0) writeFileSync(args[meta + 1], JSON.stringify(metafile));
 }

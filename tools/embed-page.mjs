@@ -51,10 +51,11 @@ function cFile(name, file) {
     + `    {${headers}}}`;
 }
 
-export function embedSource(pageDoc, cacheDir) {
+export function embedSource(pageFile, cacheDir) {
+  const pageDoc = readFileSync(pageFile);
   const files = [
     { path: '/', type: 'text/html', compress: true, bytes: pageDoc, headers: pageHeaders(pageDoc.toString('utf8')) },
-    ...assets().map((a) => ({ ...a, headers: assetHeaders(a) })),
+    ...assets(pageFile).map((a) => ({ ...a, headers: assetHeaders(a) })),
   ].map((f) => {
     const gz = f.compress ? gzip(f.bytes, cacheDir) : null;
     const gzipped = !!gz && gz.length < f.bytes.length;
@@ -82,7 +83,7 @@ function main() {
   const [page, out] = process.argv.slice(2);
   if (!page || !out) throw new Error('usage: embed-page.mjs <page.html> <out.cpp> [--cache <dir>]');
   const at = process.argv.indexOf('--cache');
-  const text = embedSource(readFileSync(page), at > 0 ? process.argv[at + 1] : null);
+  const text = embedSource(page, at > 0 ? process.argv[at + 1] : null);
   // Only touch the output when it changed, so the launcher is not rebuilt needlessly.
   if (!existsSync(out) || readFileSync(out, 'utf8') !== text) writeFileSync(out, text);
 }

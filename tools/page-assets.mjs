@@ -1,7 +1,10 @@
-// The files the launcher serves beside the page, from the pinned npm packages: three.js
+// The files the launcher serves beside the page: from the pinned npm packages three.js
 // r128 and the web fonts (only the weights the style sheet uses, Latin subset) with one
-// style sheet naming them. Their paths carry a version, so they are cached for good.
-//   assets() → [{ path, type, bytes, compress }]
+// style sheet naming them, and from the build the code editor's bundle (editor.js beside
+// the built page). Their paths carry a version, so they are cached for good; the editor's
+// version is a hash of its bytes, which the build writes into the page.
+//   assets(pageFile) → [{ path, type, bytes, compress }]
+import { createHash } from 'node:crypto';
 import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { dirname, join } from 'node:path';
@@ -34,9 +37,19 @@ function fontFace({ family, weight, name }) {
     + `font-display:swap;src:url(${FONT_DIR}${name}) format("woff2");unicode-range:${LATIN_RANGE}}\n`;
 }
 
-export function assets() {
+export const EDITOR_FILE = 'editor.js';
+
+// Where the launcher serves the editor's bundle with these bytes.
+export function editorPath(bytes) {
+  const version = createHash('sha256').update(bytes).digest('hex').slice(0, 12);
+  return `/assets/editor-${version}/editor.js`;
+}
+
+export function assets(pageFile) {
   const fonts = fontFiles();
+  const editor = readFileSync(join(dirname(pageFile), EDITOR_FILE));
   return [
+    { path: editorPath(editor), type: 'text/javascript; charset=utf-8', compress: true, bytes: editor },
     { path: THREE_PATH, type: 'text/javascript; charset=utf-8', compress: true,
       bytes: readFileSync(require.resolve('three/build/three.min.js')) },
     { path: FONT_CSS_PATH, type: 'text/css; charset=utf-8', compress: true,

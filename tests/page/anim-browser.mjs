@@ -5,8 +5,9 @@ import assert from 'node:assert/strict';
 
 export const CLOCK = '2026-03-02T10:00:00';
 export const AT = { a1: 0, a2: 2, a3: 4, a4: 5, a5: 7, a6: 8 };
-// Page source that opens a 3D lesson, the animation world selected as from its tab.
-export const open = (id) => `state.track = 'animation'; setTrack('animation'); openLevel(${AT[id]})`;
+// Page source that opens a 3D lesson, the animation world selected as from its tab, once
+// three.js has come (or failed): the page fetches it after boot.
+export const open = (id) => `loadThree().then(() => { state.track = 'animation'; setTrack('animation'); openLevel(${AT[id]}); })`;
 // Counts rendered frames and keeps the scene last drawn (on window: a strict eval's own
 // declarations stay inside it).
 export const SPY = `if (!G3.spied) {

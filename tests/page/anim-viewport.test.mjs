@@ -8,7 +8,7 @@ import { CLOCK, AT, SPY, json, near } from './anim-browser.mjs';
 
 const FALLBACK = 'This lesson needs 3D graphics (WebGL), which did not load here. '
   + 'Check your connection or try another browser.';
-const open = (id) => `state.track = 'animation'; openLevel(${AT[id]})`;
+const open = (id) => `loadThree().then(() => { state.track = 'animation'; openLevel(${AT[id]}); })`;
 
 let browser;
 before(async () => { browser = await launchBrowser(); });
@@ -188,7 +188,7 @@ test('the map does not wait for three.js; a lesson opened meanwhile says so and 
     await tap(page.getByRole('button', { name: /^Level 1:/ }));
     assert.equal((await readView(page)).text, 'Loading 3D…');
     await q('closeLevel()');
-    await q(open('a6'));
+    await q(`state.track = 'animation'; openLevel(${AT.a6})`);
     o.release();
     await page.waitForFunction(() => !/Loading/.test(document.querySelector('#lvBody .viewport').innerText),
       null, { timeout: 120000 });

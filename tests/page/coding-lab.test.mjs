@@ -241,3 +241,37 @@ test('the newest Run or Check wins: an older run still going is ended and its ou
   await o.page.waitForTimeout(1000);
   assert.equal(await consoleText(), 'new\n');
 });
+
+test('the editor comes after boot: a lab opened before it waits and is built when it comes, a snippet is plain till then', async () => {
+  const held = await openPage(browser, { holdEditor: true });
+  const { page, q } = held;
+  await q('openLevel(0)');
+  const body = () => page.locator('#lvBody').innerText();
+  assert.match(await body(), /Getting the code editor ready…/);
+  assert.equal(await page.locator('#lvBody .cm-editor').count(), 0);
+  // A quiz opened meanwhile shows its code plain, then coloured.
+  await q(`closeLevel(); LEVELS.coding[1].quiz = { title: 'Q', qs: [{ q: 'What prints?', code: 'let n = 2;',
+    opts: ['2', 'nothing'], a: 0 }] }; openLevel(1)`);
+  const snippet = page.locator('.quiz .snippet');
+  assert.deepEqual([await snippet.textContent(), await snippet.locator('span').count()], ['let n = 2;', 0]);
+  await q('closeLevel(); openLevel(0)');
+  held.releaseEditor();
+  await page.locator('#lvBody .cm-editor').waitFor();
+  assert.doesNotMatch(await body(), /Getting the code editor ready/);
+  assert.equal(await codeText(held), await q('TRACKS.coding.lessons[0].starter'));
+  assert.equal(await page.locator('#lvBody .cm-editor').count(), 1, 'the lab closed before it came was not built');
+  await q('closeLevel(); openLevel(1)');
+  assert.ok(await snippet.locator('span.tok-keyword').count() > 0, 'coloured once the editor has come');
+  await finishPage(held);
+});
+
+test('an editor that cannot load is said in the lab, and the map goes on', async () => {
+  const failed = await openPage(browser, { holdEditor: true, noEditor: true });
+  const { page, q } = failed;
+  await q('openLevel(0)');
+  failed.releaseEditor();
+  await page.getByText('The code editor did not load. Close the level and open it again.').waitFor();
+  await q('closeLevel()');
+  assert.equal(await page.locator('#world .node').count(), await q('LEVELS.coding.length'));
+  await finishPage(failed);
+});

@@ -11,7 +11,6 @@ import { assets, FONT_CSS_PATH, THREE_PATH } from '../../tools/page-assets.mjs';
 import { assetHeaders, pageHeaders } from '../../tools/page-headers.mjs';
 
 export const APP = 'http://127.0.0.1:47813/';
-const ASSETS = new Map(assets().map((a) => [a.path, { ...a, headers: Object.fromEntries(assetHeaders(a)) }]));
 // The launcher's own headers for a built page (made by the same code the build embeds
 // with), policy included: a page feature the policy blocks fails its tests here.
 export function headersFor(doc) {
@@ -25,12 +24,15 @@ export function pageFile(test = true) {
   return file;
 }
 
+// Both builds of the page load the same editor bundle, built beside them.
+const ASSETS = new Map(assets(pageFile()).map((a) => [a.path, { ...a, headers: Object.fromEntries(assetHeaders(a)) }]));
+
 export function launchBrowser() {
   return chromium.launch({
     executablePath: '/usr/bin/chromium',
     headless: true,
-    args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
-      '--disable-background-networking', '--disable-component-update', '--no-first-run'],
+    args: (process.env.QB_ARGS ? process.env.QB_ARGS.split(' ') : ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader']).concat([
+      '--disable-background-networking', '--disable-component-update', '--no-first-run']),
   });
 }
 
@@ -47,8 +49,11 @@ export function launchBrowser() {
 //   or its failure
 //   with noThree, waits until the test calls release(); the load returns as soon as the
 //   page's script has run, without waiting for the load event), threeBody (what is
-//   answered for three.js in place of the real library).
-// Returns { page, context, pings, unexpected, errors, violations, q, releaseFonts, release }
+//   answered for three.js in place of the real library), holdEditor (the code editor's
+//   bundle is answered only once releaseEditor() is called, or fails with noEditor; without
+//   it the page is returned with the bundle loaded, so labs open at once).
+// Returns { page, context, pings, unexpected, errors, violations, q, releaseFonts, release,
+//   releaseEditor }
 // where q(src) evaluates src inside the page's script scope (test build only) and returns
 // the result.
 export async function openPage(browser, opts = {}) {
@@ -70,6 +75,8 @@ export async function openPage(browser, opts = {}) {
   const violations = [];
   let release = () => {};
   const held = opts.holdThree ? new Promise((r) => { release = r; }) : null;
+  let releaseEditor = () => {};
+  const editorHeld = opts.holdEditor ? new Promise((r) => { releaseEditor = r; }) : null;
   page.on('pageerror', (e) => errors.push(String(e)));
   page.on('console', (m) => {
     if (m.text().startsWith(VIOLATION)) violations.push(m.text().slice(VIOLATION.length));
@@ -91,7 +98,7 @@ export async function openPage(browser, opts = {}) {
       }
       const asset = ASSETS.get(url.pathname);
       if (!asset) return route.fulfill({ status: 200, headers, body: doc });
-      return serveAsset(route, asset, { ...opts, held, fontsReleased });
+      return serveAsset(route, asset, { ...opts, held, fontsReleased, editorHeld });
     }
     if (url.protocol === 'data:' || url.protocol === 'blob:') return route.continue();
     unexpected.push(req.url());
@@ -121,17 +128,19 @@ export async function openPage(browser, opts = {}) {
   // A page with no saved records opens with the first welcome over it, and a level up or
   // the daily goal brings a celebration over the result card: tests of other things close
   // the welcome unseen (nothing saved) and go without celebrations unless they ask.
-  if (opts.test !== false && !(opts.url || APP).startsWith('about:') && !(opts.welcome && opts.party)) {
+  if (opts.test !== false && !(opts.url || APP).startsWith('about:')) {
     await page.waitForFunction(() => typeof window.__q === 'function');
     if (!opts.welcome) await q('closeWelcome(false)');
     if (!opts.party) await q('celebrate = () => Promise.resolve()');
+    if (!opts.holdEditor) await q('loadEditorLib().then(() => true)');
   }
   for (const src of [].concat(opts.setup ?? [])) await q(src);
-  return { page, context, pings, unexpected, errors, violations, q, releaseFonts, release };
+  return { page, context, pings, unexpected, errors, violations, q, releaseFonts, release, releaseEditor };
 }
 
 // One of the launcher's files, or what a test puts in its place: three.js may fail, be
-// replaced or wait for release(); the font style sheet may wait for releaseFonts().
+// replaced or wait for release(); the font style sheet may wait for releaseFonts(); the
+// editor's bundle may wait for releaseEditor(), and then fail.
 async function serveAsset(route, asset, opts) {
   const fulfill = (body) => route.fulfill({ status: 200, headers: asset.headers, body });
   if (asset.path === THREE_PATH) {
@@ -140,6 +149,9 @@ async function serveAsset(route, asset, opts) {
       : fulfill(opts.threeBody === undefined ? asset.bytes : opts.threeBody);
     // A held answer may come after the test has closed the page.
     return opts.held ? answer.catch(() => {}) : answer;
+  }
+  if (asset.path.startsWith('/assets/editor-') && opts.editorHeld) {
+    return opts.editorHeld.then(() => (opts.noEditor ? route.abort() : fulfill(asset.bytes))).catch(() => {});
   }
   if (asset.path === FONT_CSS_PATH && opts.holdFonts) {
     return opts.fontsReleased.then(() => fulfill(asset.bytes).catch(() => {}));

@@ -70,7 +70,9 @@ const settle = () => new Promise((r) => setTimeout(r, 250));
 
 test('the document head and every fixed region are in the markup', async () => {
   await withPage({ noThree: false }, async ({ page }) => {
-    assert.equal(await page.evaluate(() => THREE.REVISION), '128', 'three.js loads before the app');
+    // three.js and the editor come after boot, once the page is idle.
+    await page.waitForFunction(() => typeof THREE === 'object');
+    assert.equal(await page.evaluate(() => THREE.REVISION), '128');
     const doc = readFileSync(pageFile(false), 'utf8');
     // Parsed without running anything, so later drawing cannot hide a markup fault.
     const found = await page.evaluate((text) => {
@@ -90,8 +92,9 @@ test('the document head and every fixed region are in the markup', async () => {
         blockingSheets: d.querySelectorAll('link[rel="stylesheet"]').length,
         bodyTrack: d.body.dataset.track,
         order: [...d.body.children].map((e) => e.id || `${e.tagName.toLowerCase()}.${e.className}`),
-        // The editor's bundle is inert text (text/plain) until code is first shown.
+        // The libraries are fetched by the script after boot; the editor's path names its version.
         scripts: [...d.querySelectorAll('script')].map((s) => s.src || s.type || 'inline'),
+        editorLib: /^\/assets\/editor-[0-9a-f]{12}\/editor\.js$/.test(attr('meta[name="editor-lib"]', 'content')),
         hud: [attr('.hud .pill:nth-child(1)', 'title'), attr('.hud .pill:nth-child(2)', 'title'),
           attr('.hudgrp + .hudgrp .pill:nth-child(1)', 'title'), attr('.pill.lvl', 'title')],
         streak: [txt('#gStreak'), attr('.hud .pill [aria-hidden="true"]', 'aria-hidden'), txt('.hud .sr')],
@@ -127,8 +130,9 @@ test('the document head and every fixed region are in the markup', async () => {
       fonts: 'http://127.0.0.1:47813/assets/fonts-v1/fonts.css',
       blockingSheets: 0,
       bodyTrack: 'coding',
-      order: ['header.hud', 'nav.tabbar', 'main.mapwrap', 'levelView', 'resultModal', 'toast', 'script.', 'editor-lib', 'script.'],
-      scripts: ['http://127.0.0.1:47813/assets/three-r128/three.min.js', 'text/plain', 'inline'],
+      order: ['header.hud', 'nav.tabbar', 'main.mapwrap', 'levelView', 'resultModal', 'toast', 'script.'],
+      scripts: ['inline'],
+      editorLib: true,
       hud: ['Day streak', 'Energy: one cell recharges every 10 minutes', 'Total XP', 'Your level'],
       streak: ['0', 'true', 'day streak'],
       numbers: ['0', '1', 'LV 1', 'Energy', 'Energy'],

@@ -18,6 +18,7 @@ import { renderMap } from '../map/map.js';
 import { warmEditorWhenIdle } from '../play/code-editor.js';
 import { cur } from '../play/level.js';
 import { attachSessionHandlers, closeLevel, onLevelClose, useCatalogue } from '../play/session.js';
+import { warmThreeWhenIdle } from '../worlds/animation/viewport.js';
 
 // Arrow keys, Home and End move between the world tabs and open the world they land on.
 const TAB_KEYS = { ArrowLeft: -1, ArrowUp: -1, ArrowRight: 1, ArrowDown: 1 };
@@ -70,6 +71,7 @@ function boot() {
   setTrack(fragmentTrack() || 'coding');
   welcomeIfNew();
   warmEditorWhenIdle();
+  warmThreeWhenIdle();
   if (location.hostname === '127.0.0.1' && typeof fetch === 'function') {
     startHeartbeat();
   }

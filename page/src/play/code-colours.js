@@ -2,13 +2,20 @@
 // written as spans, with no editor behind them.
 
 import { h } from '../core/dom.js';
-import { editorLib } from './code-editor.js';
+import { colourPieces, editorReady, loadEditorLib } from './code-editor.js';
 
-// Writes `text` into `pre` as coloured spans.
+// Writes `text` into `pre` as coloured spans: plain until the editor's library has come,
+// then coloured, unless other code has been shown there meanwhile.
 export function showCode(pre, text) {
+  pre.textContent = text;
+  if (editorReady()) colourInto(pre, text);
+  else loadEditorLib().then(() => { if (pre.textContent === text) colourInto(pre, text); }, () => {});
+}
+
+function colourInto(pre, text) {
   pre.textContent = '';
   const put = (piece, cls) => pre.append(cls ? h('span', { class: cls, text: piece }) : piece);
-  editorLib().colourCode(text, put, () => pre.append('\n'));
+  colourPieces(text, put, () => pre.append('\n'));
 }
 
 // A code block (the `snippet` look) showing `text` coloured.

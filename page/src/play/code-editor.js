@@ -1,27 +1,42 @@
 // The code editor of every lab, and the loader of the bundle that holds CodeMirror
-// (editor-lib.js). The page carries that bundle as inert text and runs it the first time
-// code is shown, so its size costs nothing until a lesson with code opens.
+// (editor-lib.js). The launcher serves that bundle as a file of its own, at the path the
+// page's head names; the page fetches it once boot is done and idle, so the map never
+// waits for it, and a lab opened before it has come waits (session.js).
 
-const EDITOR_LIB_ID = 'editor-lib';
+import { afterBootIdle, loadScript } from '../core/scripts.js';
+
 let editorLibrary = null;
 // Each editor's record by its element; the tests reach an editor through it.
 const editorRecords = new WeakMap();
 
-// The library's exports, run once from its text.
-export function editorLib() {
-  if (!editorLibrary) {
-    const text = document.getElementById(EDITOR_LIB_ID).textContent;
-    editorLibrary = Function(text + '\nreturn editorLib;')();
-  }
+// Resolves when the library is ready (at once when it is); rejects if it cannot load.
+export function loadEditorLib() {
+  if (editorLibrary) return Promise.resolve(editorLibrary);
+  const src = document.querySelector('meta[name="editor-lib"]').content;
+  return loadScript(src).then((lib) => {
+    if (!lib) throw new Error('the code editor did not start');
+    editorLibrary = lib;
+    return lib;
+  });
+}
+
+export function editorReady() {
+  return editorLibrary !== null;
+}
+
+// The library's exports, once loaded.
+function editorLib() {
+  if (!editorLibrary) throw new Error('the code editor is not loaded yet');
   return editorLibrary;
 }
 
-// Runs the library once the page is idle after boot, so the first lab the learner opens
-// finds it ready instead of paying for it then; a lab opened sooner runs it itself.
+// Calls put(piece, class) for each piece of `text` and newline() between lines.
+export function colourPieces(text, put, newline) {
+  editorLib().colourCode(text, put, newline);
+}
+
 export function warmEditorWhenIdle() {
-  const warm = () => { try { editorLib(); } catch (e) { /* the first lab will say so */ } };
-  if (typeof requestIdleCallback === 'function') requestIdleCallback(warm, { timeout: 4000 });
-  else setTimeout(warm, 1500);
+  afterBootIdle(() => loadEditorLib().catch(() => { /* the first lab will say so */ }));
 }
 
 // Any element inside an editor, for the keys that mean something else elsewhere.

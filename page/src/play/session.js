@@ -1,9 +1,9 @@
 // Level session: opening and closing levels, and the result card's way on.
 
 import { LINES, START, coach, pick } from '../coach/coach.js';
-import { $ } from '../core/dom.js';
+import { $, h } from '../core/dom.js';
 import { gameChanged, state } from '../core/records.js';
-import { inCodeEditor } from './code-editor.js';
+import { editorReady, inCodeEditor, loadEditorLib } from './code-editor.js';
 import { cue } from './cues.js';
 import { renderLab } from './lab-frame.js';
 import { beginLevel, cancelResult, cur, endLevel, onResult, runCleanup, setProg } from './level.js';
@@ -73,9 +73,28 @@ function openRecord(i, lv) {
   $('#lvScroll').scrollTop = 0;
   setProg(0);
   coach('talk', lv.start || (Object.hasOwn(START, lv.id) ? START[lv.id] : pick(LINES[OPENING[lv.kind]])));
-  if (lv.kind === 'lab') renderLab(lv, body, trackTable);
+  if (lv.kind === 'lab') openLab(lv, body);
   else renderQuiz(lv, body);
   gameChanged();
+}
+
+// Labs are built with the code editor's library, which comes just after boot: a lab
+// opened before it has come says so and is built when it comes.
+function openLab(lv, body) {
+  if (editorReady()) {
+    renderLab(lv, body, trackTable);
+    return;
+  }
+  const opened = cur;
+  const note = h('p', { class: 'fallback', role: 'status', text: 'Getting the code editor ready…' });
+  body.append(note);
+  loadEditorLib().then(() => {
+    if (cur !== opened) return;
+    note.remove();
+    renderLab(lv, body, trackTable);
+  }, () => {
+    if (cur === opened) note.textContent = 'The code editor did not load. Close the level and open it again.';
+  });
 }
 
 export function closeLevel() {

@@ -2,6 +2,7 @@
 // into each animation lesson's viewport, with an orbit the learner turns by dragging.
 
 import { clamp, h } from '../../core/dom.js';
+import { afterBootIdle, loadScript } from '../../core/scripts.js';
 import { onCleanup } from '../../play/level.js';
 
 const FALLBACK_3D = 'This lesson needs 3D graphics (WebGL), which did not load here. '
@@ -11,16 +12,20 @@ const MAX_DT = 0.05;
 
 let G3 = null;
 
-// three.js comes in a deferred tag, so the map never waits for it. Deferred
-// scripts have run (or failed) by DOMContentLoaded; until then a 3D lesson waits.
-const threeLib = { settled: document.readyState !== 'loading', waiting: [] };
-if (!threeLib.settled) {
-  document.addEventListener('DOMContentLoaded', () => {
-    threeLib.settled = true;
-    for (const f of threeLib.waiting.splice(0)) {
-      try { f(); } catch (e) { /* the lesson can still be finished */ }
-    }
-  }, { once: true });
+// three.js r128 from the launcher, run only if it is byte for byte the build this page
+// was written for. It is fetched after boot (warmThreeWhenIdle), so the map never waits
+// for it; a 3D lesson opened before it has come waits.
+const THREE_SRC = '/assets/three-r128/three.min.js';
+const THREE_INTEGRITY = 'sha512-dLxUelApnYxpLt6K2iomGngnHO83iUvZytA3YjDUCjT0HDOHKXnVYdf3hU4JjM8uEhxf9nD1/ey98U3t2vZ0qQ==';
+let threeSettled = false;
+
+// Resolves once three.js has loaded or failed (get3D tells which).
+function loadThree() {
+  return loadScript(THREE_SRC, THREE_INTEGRITY).catch(() => {}).then(() => { threeSettled = true; });
+}
+
+export function warmThreeWhenIdle() {
+  afterBootIdle(loadThree);
 }
 
 function defaultOrbit() {
@@ -147,7 +152,7 @@ export function build3D(lab, L, art) {
   const ctrls = h('div', { class: 'controls' });
   lab.append(h('h3', { text: 'Try it' }), view,
     h('p', { class: 'hint', text: 'Swipe sideways on the scene to walk the camera around.' }), ctrls);
-  if (threeLib.settled) {
+  if (threeSettled) {
     startScene(view, ctrls, L, art);
     return;
   }
@@ -155,9 +160,9 @@ export function build3D(lab, L, art) {
   view.append(note);
   let open = true;
   onCleanup(() => { open = false; });
-  threeLib.waiting.push(() => {
+  loadThree().then(() => {
     if (!open) return;
     note.remove();
-    startScene(view, ctrls, L, art);
+    try { startScene(view, ctrls, L, art); } catch (e) { /* the lesson can still be finished */ }
   });
 }
