@@ -27,12 +27,16 @@ export function pageFile(test = true) {
 // Both builds of the page load the same editor bundle, built beside them.
 const ASSETS = new Map(assets(pageFile()).map((a) => [a.path, { ...a, headers: Object.fromEntries(assetHeaders(a)) }]));
 
-export function launchBrowser() {
+// A headless machine has no GPU: emulating one (SwiftShader) makes every frame cost
+// seconds of CPU, so only files that draw WebGL ask for it ({ webgl: true }); the rest
+// draw on the CPU as a machine without a GPU does.
+export function launchBrowser({ webgl = false } = {}) {
+  const gpu = webgl ? ['--use-angle=swiftshader', '--enable-unsafe-swiftshader'] : ['--disable-gpu'];
   return chromium.launch({
     executablePath: '/usr/bin/chromium',
     headless: true,
-    args: (process.env.QB_ARGS ? process.env.QB_ARGS.split(' ') : ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader']).concat([
-      '--disable-background-networking', '--disable-component-update', '--no-first-run']),
+    args: ['--no-sandbox', ...gpu,
+      '--disable-background-networking', '--disable-component-update', '--no-first-run'],
   });
 }
 

@@ -3,12 +3,11 @@
 // coach never covers the stage; at 390 x 844 Run sits right under it.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { openPage, finishPage, APP, injectAxe } from './harness.mjs';
-import { launchCanvasBrowser } from './robot-browser.mjs';
+import { launchBrowser, openPage, finishPage, APP, injectAxe } from './harness.mjs';
 
 
 let browser;
-before(async () => { browser = await launchCanvasBrowser(); });
+before(async () => { browser = await launchBrowser(); });
 after(() => browser.close());
 
 // Boxes of the parts in the window, after scrolling the level by `by` px past "Try it".

@@ -3,8 +3,7 @@
 // catch. Frames come from Playwright's clock, 16 ms each.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { openPage, finishPage, APP } from './harness.mjs';
-import { launchCanvasBrowser } from './robot-browser.mjs';
+import { launchBrowser, openPage, finishPage, APP } from './harness.mjs';
 
 const NOW = '2026-03-02T10:00:00Z';
 // Everything before the arm lab played, so the map opens it.
@@ -14,7 +13,7 @@ const UNLOCKED = {
 };
 
 let browser;
-before(async () => { browser = await launchCanvasBrowser(); });
+before(async () => { browser = await launchBrowser(); });
 after(() => browser.close());
 
 // random fixes where the stars land: r = 70 + 110 u, angle 25° + 130° v.

@@ -3,8 +3,8 @@
 // clock, so every frame is 16 ms of simulated driving.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { openPage, finishPage, APP } from './harness.mjs';
-import { launchCanvasBrowser, KEEP_SIM } from './robot-browser.mjs';
+import { launchBrowser, openPage, finishPage, APP } from './harness.mjs';
+import { KEEP_SIM } from './robot-browser.mjs';
 
 const NOW = '2026-03-02T10:00:00Z';
 
@@ -28,7 +28,7 @@ function pose(page) {
 }
 
 let browser;
-before(async () => { browser = await launchCanvasBrowser(); });
+before(async () => { browser = await launchBrowser(); });
 after(() => browser.close());
 
 async function openDrive(opts = {}) {
