@@ -2,8 +2,12 @@
 # heartbeats, then 20-26 s); the window test runs a real browser for about 90 s.
 set_tests_properties(launcher.grace launcher.heartbeat launcher.clock launcher.foreign
   PROPERTIES TIMEOUT 240)
+# These two run a real browser (one keeps the page's thread busy for 40 s): two slots each.
 if(TEST launcher.window)
-  set_tests_properties(launcher.window PROPERTIES TIMEOUT 360)
+  set_tests_properties(launcher.window PROPERTIES TIMEOUT 360 PROCESSORS 2)
+endif()
+if(TEST launcher.heartbeat-window)
+  set_tests_properties(launcher.heartbeat-window PROPERTIES PROCESSORS 2)
 endif()
 
 # Preloaded into the launcher to step its wall clock.

@@ -14,7 +14,8 @@ let browser;
 before(async () => { browser = await launchBrowser(); });
 after(() => browser.close());
 
-const start = () => openPage(browser, { setup: TEST_QUIZ });
+// Davurevi's shakes and jumps are motion: these pages keep it.
+const start = () => openPage(browser, { setup: TEST_QUIZ, reducedMotion: 'no-preference' });
 
 // The portrait's markup for a mood, as the page holds it once parsed.
 function drawn(o, mood) {

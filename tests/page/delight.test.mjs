@@ -31,7 +31,8 @@ function storage({ xp = 0, energy = 5, extra = {}, stars = { c1: 3 } } = {}) {
   };
 }
 
-const start = (seed, opts = {}) => openPage(browser, { storage: storage(seed), setup: TEST_QUIZ, ...opts });
+// The celebrations are motion: these pages keep it unless a case says otherwise.
+const start = (seed, opts = {}) => openPage(browser, { storage: storage(seed), setup: TEST_QUIZ, reducedMotion: 'no-preference', ...opts });
 
 // Plays the open one-question quiz: the wrong answer first when asked, then the right one.
 async function playQuiz(page, { wrongFirst = false } = {}) {
@@ -133,7 +134,7 @@ test('no celebration when nothing more than the level was earned', async () => {
 });
 
 test('the first welcome: three steps, skippable, shown once and not over saved records', async () => {
-  const o = await openPage(browser, { welcome: true });
+  const o = await openPage(browser, { reducedMotion: 'no-preference', welcome: true });
   const { page } = o;
   const step = () => page.evaluate(() => document.querySelector('#welcome .kicker')?.textContent ?? null);
   assert.equal(await step(), 'Welcome · 1 of 3');
@@ -147,7 +148,7 @@ test('the first welcome: three steps, skippable, shown once and not over saved r
   assert.equal(await step(), null, 'never again');
   await finish(o);
 
-  const every = await openPage(browser, { welcome: true });
+  const every = await openPage(browser, { reducedMotion: 'no-preference', welcome: true });
   for (const n of [1, 2]) {
     assert.equal(await every.page.evaluate(() => document.querySelector('#welcome .kicker').textContent), `Welcome · ${n} of 3`);
     await tap(every.page.locator('#welcomeNext'));
@@ -157,7 +158,7 @@ test('the first welcome: three steps, skippable, shown once and not over saved r
   assert.equal(await every.page.locator('#welcome').count(), 0);
   await finish(every);
 
-  const loaded = await openPage(browser, { welcome: true, storage: storage() });
+  const loaded = await openPage(browser, { reducedMotion: 'no-preference', welcome: true, storage: storage() });
   assert.equal(await loaded.page.locator('#welcome').count(), 0, 'saved records: no welcome');
   await finish(loaded);
 });

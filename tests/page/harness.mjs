@@ -44,7 +44,8 @@ export function launchBrowser({ webgl = false } = {}) {
 //   true), noThree (three.js's request fails), storage ({key: text} put in local storage before the
 //   first load), clock (a time: Playwright's clock is installed and paused there before
 //   load), viewport ({width, height}), init (a function run in the page before its
-//   scripts, as addInitScript), reducedMotion, setup (script source, or a list of them,
+//   scripts, as addInitScript), reducedMotion ('reduce' unless a test of motion says
+//   'no-preference': the endless idle animations cost every test frames of CPU), setup (script source, or a list of them,
 //   run inside the page's scope after load: test stubs and fixtures), holdFonts (the
 //   web-font style sheet is answered only once releaseFonts() is called), welcome (leave the
 //   first welcome open), party (keep the celebrations), waitUntil
@@ -63,7 +64,7 @@ export function launchBrowser({ webgl = false } = {}) {
 export async function openPage(browser, opts = {}) {
   const context = await browser.newContext({
     viewport: opts.viewport || { width: 1100, height: 860 },
-    reducedMotion: opts.reducedMotion || 'no-preference',
+    reducedMotion: opts.reducedMotion || 'reduce',
     hasTouch: Boolean(opts.touch), // a touch screen: (pointer: coarse) matches
   });
   const page = await context.newPage();
