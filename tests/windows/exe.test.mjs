@@ -1,6 +1,6 @@
 // The built quillora.exe as a file: a 64-bit Windows GUI program that runs from a copy
-// alone, small, with its icon and no other resources; and the icon is the page's own
-// mascot as it is drawn today.
+// alone, at most 1 MB with everything embedded, with its icon and no other resources;
+// and the icon is the page's own mascot as it is drawn today.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs';
@@ -9,7 +9,7 @@ import { exePath, hasCommand, requireBuilt, run, skipReason, sourceDir } from '.
 import { readIco, readPng } from './ico.mjs';
 
 const SKIP = skipReason();
-const MAX_BYTES = 2 * 1024 * 1024;
+const MAX_BYTES = 1024 * 1024;
 const SIZES = [16, 32, 48, 256];
 // DLLs every Windows has; anything else (the MinGW runtime DLLs above all) would have
 // to ship beside the program.
@@ -32,7 +32,7 @@ describe('quillora.exe', { skip: SKIP }, () => {
   });
   after(() => tmp && rmSync(tmp, { recursive: true, force: true }));
 
-  test('is a stripped x86-64 GUI program of at most 2 MB that imports only system DLLs', (t) => {
+  test('is a stripped x86-64 GUI program of at most 1 MB that imports only system DLLs', (t) => {
     const { size } = statSync(exePath());
     t.diagnostic(`quillora.exe: ${size} bytes (${(size / 1024 / 1024).toFixed(2)} MB)`);
     assert.ok(size <= MAX_BYTES, `${size} bytes`);
