@@ -89,7 +89,11 @@ const times = new Map(PROGRAMS.map(([name]) => [name, []]));
 try {
   for (const [, start] of PROGRAMS) await timeStart(start);  // warm-up: first loads
   for (let i = 0; i < STARTS; i++) {
-    for (const [name, start] of PROGRAMS) times.get(name).push(await timeStart(start));
+    // Each round begins with the next program, so none always follows the same one.
+    for (let k = 0; k < PROGRAMS.length; k++) {
+      const [name, start] = PROGRAMS[(i + k) % PROGRAMS.length];
+      times.get(name).push(await timeStart(start));
+    }
   }
 } finally {
   await portFree();
