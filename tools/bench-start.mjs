@@ -8,7 +8,7 @@
 //   node tools/bench-start.mjs [build-win dir] [starts, default 10] [--before <exe>] [--linux <launcher>]
 // Needs wine and a cross build (tools/build); root or user namespaces for a private network.
 import { spawn, spawnSync } from 'node:child_process';
-import { existsSync, mkdtempSync } from 'node:fs';
+import { existsSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { performance } from 'node:perf_hooks';
@@ -40,7 +40,8 @@ const SETTLE_MS = 500;
 // Resolves with the time of the first byte of the answer to GET /, polling until the
 // program listens.
 async function firstByte() {
-  for (;;) {
+  const end = performance.now() + 60000;
+  while (performance.now() < end) {
     const at = await new Promise((done) => {
       const req = http.get({ host: '127.0.0.1', port: PORT, path: '/', agent: false }, (res) => {
         const t = performance.now();
@@ -52,6 +53,7 @@ async function firstByte() {
     if (at !== null) return at;
     await sleep(2);
   }
+  throw new Error(`nothing answered on port ${PORT} within a minute`);
 }
 
 async function portFree() {
@@ -61,7 +63,8 @@ async function portFree() {
 const wine = new Wine().init();
 wine.plant(join(winDir, 'tests-windows', 'fake_browser.exe'), EDGE);
 // The prefix's server stays up between starts, as Windows stays up between launches.
-spawnSync('wineserver', ['-p'], { env: wine.env, stdio: 'ignore' });  // it keeps no pipe open
+// (No pipes: the server left running would hold them, and spawnSync would wait on it.)
+spawnSync('wineserver', ['-p'], { env: wine.env, stdio: 'ignore' });
 const emptyPath = mkdtempSync(join(tmpdir(), 'quillora-bench-'));
 
 const underWine = (exe) => () => wine.start(exe).proc;
@@ -98,6 +101,7 @@ try {
 } finally {
   await portFree();
   await wine.close();
+  rmSync(emptyPath, { recursive: true, force: true });
 }
 
 const base = median(times.get('quillora.exe'));
