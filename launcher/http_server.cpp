@@ -25,6 +25,16 @@ namespace http = beast::http;
 namespace net = boost::asio;
 using tcp = net::ip::tcp;
 using Clock = std::chrono::steady_clock;
+// Sockets and timers bound to the one event loop's own executor, not Asio's default
+// polymorphic one, whose type-erased wrappers are a good part of the program's code.
+using Executor = net::io_context::executor_type;
+using Socket = tcp::socket::rebind_executor<Executor>::other;
+using Acceptor = tcp::acceptor::rebind_executor<Executor>::other;
+using Timer = net::steady_timer::rebind_executor<Executor>::other;
+// Every answer is one type, its body a view of bytes that outlive it (embedded, decoded
+// and kept, or a literal): one write path in the program, not one per kind of body.
+using Body = http::span_body<const char>;
+using Response = http::response<Body>;
 
 namespace {
 
@@ -183,9 +193,6 @@ bool isMalformed(const beast::error_code& ec) {
          ec != http::error::end_of_stream && ec != http::error::partial_message;
 }
 
-// Drain target for lingering connections; its contents are never read.
-char discardSpace[4096];
-
 class Session;
 
 // What the sessions share: the heartbeat, the table of connections, the pool of read
@@ -199,13 +206,16 @@ struct Shared {
   ConnectionTable table{0};
   std::unordered_map<ConnectionTable::Id, std::weak_ptr<Session>> sessions;
   BufferPool pool;
+  // Drain target for lingering connections; its contents are never read. Held here,
+  // not as a global, which the Windows build would store as 4 KB of zeros in the file.
+  char discard[4096];
 };
 
 // One connection: read a request, answer it, repeat while the client keeps the
 // connection alive. Lives as long as an operation holds it.
 class Session : public std::enable_shared_from_this<Session> {
  public:
-  Session(Shared& shared, tcp::socket socket, ConnectionTable::Id id)
+  Session(Shared& shared, Socket socket, ConnectionTable::Id id)
       : shared_(shared),
         socket_(std::move(socket)),
         timer_(socket_.get_executor()),
@@ -268,8 +278,7 @@ class Session : public std::enable_shared_from_this<Session> {
       case Answer::heartbeat: {
         shared_.heartbeat.stamp(monotonicSeconds());
         // No prepare_payload(): it would add "Content-Length: 0" to the 204.
-        auto res = std::make_shared<http::response<http::empty_body>>(http::status::no_content,
-                                                                     req.version);
+        auto res = std::make_shared<Response>(http::status::no_content, req.version);
         // Names the app, so that a second start knows who holds the port.
         res->set("X-Quillora", "1");
         res->keep_alive(req.keep_alive());
@@ -286,22 +295,14 @@ class Session : public std::enable_shared_from_this<Session> {
     const EmbeddedFile& file = fileAt(facts.path);
     const bool gzip = file.gzipped && acceptsGzip(req.acceptEncoding);
     const std::string_view body = gzip || !file.gzipped ? file.bytes : plainOf(file);
-    if (req.method == http::verb::head) {
-      auto res = std::make_shared<http::response<http::empty_body>>(http::status::ok, req.version);
-      setFileHeaders(*res, file, gzip);
-      res->content_length(body.size());
-      res->keep_alive(req.keep_alive());
-      send(res);
-    } else {
-      // The body is a view of the embedded (or decoded) bytes: one write, no copy.
-      auto res = std::make_shared<http::response<http::span_body<const char>>>(http::status::ok,
-                                                                              req.version);
-      setFileHeaders(*res, file, gzip);
-      res->body() = http::span_body<const char>::value_type(body.data(), body.size());
-      res->content_length(body.size());
-      res->keep_alive(req.keep_alive());
-      send(res);
-    }
+    auto res = std::make_shared<Response>(http::status::ok, req.version);
+    setFileHeaders(*res, file, gzip);
+    // A view of the embedded (or decoded) bytes: one write, no copy. HEAD gets the
+    // same headers and no body.
+    if (req.method != http::verb::head) res->body() = Body::value_type(body.data(), body.size());
+    res->content_length(body.size());
+    res->keep_alive(req.keep_alive());
+    send(res);
   }
 
   std::string_view plainOf(const EmbeddedFile& file) {
@@ -311,8 +312,7 @@ class Session : public std::enable_shared_from_this<Session> {
     return found->second;
   }
 
-  template <class Fields>
-  static void setFileHeaders(http::header<false, Fields>& res, const EmbeddedFile& file, bool gzip) {
+  static void setFileHeaders(Response& res, const EmbeddedFile& file, bool gzip) {
     for (const PageHeader& h : file.headers)
       res.set(beast::string_view(h.name.data(), h.name.size()),
               beast::string_view(h.value.data(), h.value.size()));
@@ -321,11 +321,11 @@ class Session : public std::enable_shared_from_this<Session> {
     if (gzip) res.set(http::field::content_encoding, "gzip");
   }
 
-  void sendText(http::status status, const char* text, bool keepAlive) {
-    auto res = std::make_shared<http::response<http::string_body>>(status, reader_->version);
+  void sendText(http::status status, std::string_view literal, bool keepAlive) {
+    auto res = std::make_shared<Response>(status, reader_->version);
     res->set(http::field::content_type, "text/plain; charset=utf-8");
     res->set("X-Content-Type-Options", "nosniff");
-    res->body() = text;
+    res->body() = Body::value_type(literal.data(), literal.size());
     res->prepare_payload();
     res->keep_alive(keepAlive);
     send(res);
@@ -339,7 +339,6 @@ class Session : public std::enable_shared_from_this<Session> {
              false);
   }
 
-  template <class Response>
   void send(const std::shared_ptr<Response>& res) {
     armDeadline(kWriteDeadline);
     http::async_write(socket_, *res,
@@ -354,13 +353,13 @@ class Session : public std::enable_shared_from_this<Session> {
   // closes too or the linger time is over.
   void linger() {
     beast::error_code ignored;
-    socket_.shutdown(tcp::socket::shutdown_send, ignored);
+    socket_.shutdown(Socket::shutdown_send, ignored);
     armDeadline(kLingerTime);
     drain();
   }
 
   void drain() {
-    socket_.async_read_some(net::buffer(discardSpace),
+    socket_.async_read_some(net::buffer(shared_.discard),
                             [self = shared_from_this()](beast::error_code ec, std::size_t) {
                               if (ec) return self->close();
                               self->drain();
@@ -389,8 +388,8 @@ class Session : public std::enable_shared_from_this<Session> {
   }
 
   Shared& shared_;
-  tcp::socket socket_;
-  net::steady_timer timer_;
+  Socket socket_;
+  Timer timer_;
   Clock::time_point deadline_;
   bool timing_ = false;
   ReadBuffer buffer_;
@@ -404,7 +403,7 @@ struct HttpServer::Impl {
   explicit Impl(Heartbeat& lastHeartbeat) : shared(lastHeartbeat), acceptor(io), pause(io) {}
 
   void accept() {
-    acceptor.async_accept([this](beast::error_code ec, tcp::socket socket) {
+    acceptor.async_accept([this](beast::error_code ec, Socket socket) {
       if (!ec) {
         accept();
         take(std::move(socket));
@@ -419,7 +418,7 @@ struct HttpServer::Impl {
 
   // Holds a new connection, closing the one that has waited longest for a request
   // when no more may be held.
-  void take(tcp::socket socket) {
+  void take(Socket socket) {
     const ConnectionTable::Id id = ++lastId;
     const auto closed = shared.table.admit(id);
     if (closed == id) return;  // every held connection is busy: this one is dropped
@@ -440,8 +439,8 @@ struct HttpServer::Impl {
 
   Shared shared;
   net::io_context io{1};
-  tcp::acceptor acceptor;
-  net::steady_timer pause;
+  Acceptor acceptor;
+  Timer pause;
   ConnectionTable::Id lastId = 0;
 };
 
@@ -456,7 +455,7 @@ bool HttpServer::listen(const std::string& host, unsigned short port) {
   const tcp::endpoint endpoint(address, port);
   // Not the acceptor constructor taking an endpoint: it turns on address reuse by
   // itself, which on some systems lets a second instance bind.
-  tcp::acceptor& acceptor = impl_->acceptor;
+  Acceptor& acceptor = impl_->acceptor;
   acceptor.open(endpoint.protocol(), ec);
   if (!ec && !prepareListener(static_cast<std::intptr_t>(acceptor.native_handle())))
     ec = net::error::invalid_argument;
@@ -501,7 +500,7 @@ bool isQuilloraAt(const std::string& host, unsigned short port, std::chrono::mil
   const auto address = net::ip::make_address(host, ec);
   if (ec) return false;
   net::io_context io{1};
-  tcp::socket socket(io);
+  Socket socket(io);
   beast::flat_buffer buffer;
   http::request<http::empty_body> req{http::verb::get, "/ping", 11};
   req.set(http::field::host, host + ":" + std::to_string(port));

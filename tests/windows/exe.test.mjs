@@ -1,6 +1,6 @@
 // The built quillora.exe as a file: a 64-bit Windows GUI program that runs from a copy
-// alone, small, with its icon and no other resources; and the icon is the page's own
-// mascot as it is drawn today.
+// alone, at most 1 MB with everything embedded, with its icon and no other resources;
+// and the icon is the page's own mascot as it is drawn today.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs';
@@ -9,8 +9,8 @@ import { exePath, hasCommand, requireBuilt, run, skipReason, sourceDir } from '.
 import { readIco, readPng } from './ico.mjs';
 
 const SKIP = skipReason();
-const MAX_BYTES = 2 * 1024 * 1024;
-const SIZES = [16, 24, 32, 48, 64, 128, 256];
+const MAX_BYTES = 1024 * 1024;
+const SIZES = [16, 32, 48, 256];
 // DLLs every Windows has; anything else (the MinGW runtime DLLs above all) would have
 // to ship beside the program.
 const SYSTEM_DLLS = new Set(['kernel32.dll', 'msvcrt.dll', 'ws2_32.dll', 'mswsock.dll',
@@ -32,7 +32,7 @@ describe('quillora.exe', { skip: SKIP }, () => {
   });
   after(() => tmp && rmSync(tmp, { recursive: true, force: true }));
 
-  test('is a stripped x86-64 GUI program of at most 2 MB that imports only system DLLs', (t) => {
+  test('is a stripped x86-64 GUI program of at most 1 MB that imports only system DLLs', (t) => {
     const { size } = statSync(exePath());
     t.diagnostic(`quillora.exe: ${size} bytes (${(size / 1024 / 1024).toFixed(2)} MB)`);
     assert.ok(size <= MAX_BYTES, `${size} bytes`);
@@ -58,14 +58,16 @@ describe('quillora.exe', { skip: SKIP }, () => {
     assert.deepEqual(resources.filter((r) => r.type !== RT_ICON && r.type !== RT_GROUP_ICON), []);
   });
 
-  test('its icon holds 16 to 128 px as 32-bit bitmaps and 256 px as PNG, as committed', () => {
+  test('its icon holds 16, 32, 48 and 256 px as 32-bit PNG images, as committed', () => {
     const file = join(tmp, 'group.ico');
     run('wrestool', ['-x', `--type=${RT_GROUP_ICON}`, '--name=1', '-o', file, exePath()]);
     const images = readIco(readFileSync(file));
     assert.deepEqual(images.map((i) => i.size), SIZES);
     for (const image of images) {
-      if (image.size === 256) assert.ok(image.png, '256 px is stored as PNG');
-      else assert.deepEqual([image.png, image.bits], [false, 32], `${image.size} px`);
+      assert.ok(image.png, `${image.size} px is stored as PNG`);
+      const png = readPng(image.data);  // asserts 8-bit RGBA
+      assert.deepEqual([png.width, png.height], [image.size, image.size], `${image.size} px`);
+      assert.equal(png.pixel(0, 0)[3], 0, `${image.size} px: the rounded corner is transparent`);
     }
     const committed = readIco(committedIco());
     assert.deepEqual(images.map((i) => i.data), committed.map((i) => i.data));
@@ -77,7 +79,7 @@ describe('quillora.exe', { skip: SKIP }, () => {
 });
 
 describe('the app icon', () => {
-  const TOOLS = ['rsvg-convert', 'icotool'];
+  const TOOLS = ['rsvg-convert', 'zopflipng', 'icotool'];
   const missing = TOOLS.filter((c) => !hasCommand(c));
 
   test('shows Davurevi, orange, on a blue rounded tile', (t) => {
