@@ -10,6 +10,7 @@
 //     page joined without the embedded parser.
 // Run after a build: node tools/bench-coding.mjs [build dir]
 import { chromium } from 'playwright-core';
+import { assets } from './page-assets.mjs';
 import { readFileSync } from 'node:fs';
 import { join, resolve, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -38,6 +39,9 @@ async function pageWithoutParser() {
   return (await buildPage(false, { plugins: [stub] })).doc;
 }
 
+// The launcher's files (the code editor's bundle, three.js, the fonts), as it serves them.
+const SERVED = new Map(assets(join(build, 'page', 'quillora.html')).map((a) => [a.path, a]));
+
 const browser = await chromium.launch({
   executablePath: '/usr/bin/chromium',
   headless: true,
@@ -51,6 +55,8 @@ async function open(doc, init, isolated = true) {
     : { 'Content-Type': 'text/html; charset=utf-8' };
   await context.route('**/*', (route) => {
     const url = new URL(route.request().url());
+    const asset = SERVED.get(url.pathname);
+    if (url.port === '47813' && asset) return route.fulfill({ status: 200, contentType: asset.type, body: asset.bytes });
     if (url.port === '47813' && url.pathname.startsWith('/assets/')) return route.abort();
     if (url.port === '47813' && url.pathname !== '/ping') {
       return route.fulfill({ status: 200, headers, body: doc });
@@ -68,7 +74,8 @@ async function open(doc, init, isolated = true) {
 async function runToOutput(doc, init) {
   const { context, page } = await open(doc, init);
   await page.goto(APP);
-  await page.evaluate(() => window.__q('openLevel(0)'));
+  // The editor comes after boot; the lab is opened once it has.
+  await page.evaluate(() => window.__q('loadEditorLib().then(() => openLevel(0))'));
   const times = await page.evaluate(async (runs) => {
     const con = document.querySelector('pre.console');
     const button = [...document.querySelectorAll('#lvBody button')].find((b) => b.textContent === 'Run ▶');

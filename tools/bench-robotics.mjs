@@ -8,6 +8,7 @@
 // 1.7 ms, a tenth of a 60 Hz frame.
 // Run after a build: node tools/bench-robotics.mjs [build dir]
 import { chromium } from 'playwright-core';
+import { assets } from './page-assets.mjs';
 import { readFileSync } from 'node:fs';
 import { join, resolve, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -31,6 +32,9 @@ function timeFrames() {
   });
 }
 
+// The launcher's files (the code editor's bundle, three.js, the fonts), as it serves them.
+const SERVED = new Map(assets(join(build, 'page', 'quillora.html')).map((a) => [a.path, a]));
+
 const browser = await chromium.launch({
   executablePath: '/usr/bin/chromium',
   headless: true,
@@ -41,6 +45,8 @@ async function measure(name, index, start) {
   const context = await browser.newContext({ viewport: { width: 1100, height: 860 }, reducedMotion: 'reduce' });
   await context.route('**/*', (route) => {
     const url = new URL(route.request().url());
+    const asset = SERVED.get(url.pathname);
+    if (url.port === '47813' && asset) return route.fulfill({ status: 200, contentType: asset.type, body: asset.bytes });
     if (url.port === '47813' && url.pathname !== '/ping') {
       return route.fulfill({ status: 200, headers: { 'Content-Type': 'text/html; charset=utf-8' }, body: doc });
     }
@@ -49,7 +55,8 @@ async function measure(name, index, start) {
   const page = await context.newPage();
   await page.addInitScript(timeFrames);
   await page.goto(APP);
-  await page.evaluate((i) => window.__q(`setTrack('robotics'); openLevel(${i})`), index);
+  // The editor comes after boot; the lab is opened once it has.
+  await page.evaluate((i) => window.__q(`loadEditorLib().then(() => { setTrack('robotics'); openLevel(${i}); })`), index);
   await start(page);
   await page.evaluate(() => { window.__frames = []; });
   await page.waitForFunction((n) => window.__frames.length >= n, FRAMES, { timeout: 120000, polling: 500 });
