@@ -348,6 +348,8 @@ test('nothing of the map shows between the heads-up bar and the banner while it 
       await o.page.evaluate((top) => window.scrollTo({ top, behavior: 'instant' }), y);
       return o.page.screenshot({ clip: { x: 0, y: 0, width: viewport.width, height: 98 }, animations: 'disabled' });
     };
+    // The web fonts may swap in after boot: the band is compared once they have.
+    await o.page.evaluate(() => document.fonts.ready.then(() => true));
     const first = await band(300);
     for (const y of [700, 1000, 1300]) assert.ok(first.equals(await band(y)), `scrolled to ${y} at ${viewport.width}`);
     await close(o);
