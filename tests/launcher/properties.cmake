@@ -2,6 +2,9 @@
 # heartbeats, then 20-26 s); the window test runs a real browser for about 90 s.
 set_tests_properties(launcher.grace launcher.heartbeat launcher.clock launcher.foreign
   PROPERTIES TIMEOUT 240)
+# Every heartbeat must be answered within a second while the launcher is out of
+# descriptors: four slots, so at most one browser file runs beside it, and it goes first.
+set_tests_properties(launcher.limits PROPERTIES PROCESSORS 4 COST 400)
 # These two run a real browser (one keeps the page's thread busy for 40 s): two slots each.
 if(TEST launcher.window)
   set_tests_properties(launcher.window PROPERTIES TIMEOUT 360 PROCESSORS 2)

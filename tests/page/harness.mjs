@@ -28,14 +28,15 @@ export function pageFile(test = true) {
 const ASSETS = new Map(assets(pageFile()).map((a) => [a.path, { ...a, headers: Object.fromEntries(assetHeaders(a)) }]));
 
 // A headless machine has no GPU: emulating one (SwiftShader) makes every frame cost
-// seconds of CPU, so only files that draw WebGL ask for it ({ webgl: true }); the rest
-// draw on the CPU as a machine without a GPU does.
-export function launchBrowser({ webgl = false } = {}) {
-  const gpu = webgl ? ['--use-angle=swiftshader', '--enable-unsafe-swiftshader'] : ['--disable-gpu'];
+// seconds of CPU, so only files that draw WebGL or compare screenshots pixel for pixel
+// ask for it ({ gpu: true }; drawing on the CPU may differ by one colour level between
+// two frames of the same picture); the rest draw on the CPU as a machine without a GPU does.
+export function launchBrowser({ gpu = false } = {}) {
+  const drawing = gpu ? ['--use-angle=swiftshader', '--enable-unsafe-swiftshader'] : ['--disable-gpu'];
   return chromium.launch({
     executablePath: '/usr/bin/chromium',
     headless: true,
-    args: ['--no-sandbox', ...gpu,
+    args: ['--no-sandbox', ...drawing,
       '--disable-background-networking', '--disable-component-update', '--no-first-run'],
   });
 }

@@ -17,7 +17,7 @@ const NARROW = { width: 390, height: 844 };
 let browser;
 let fresh; // a fresh coding world, for the checks that change nothing
 before(async () => {
-  browser = await launchBrowser();
+  browser = await launchBrowser({ gpu: true });
   fresh = await open('coding');
 });
 after(async () => {
