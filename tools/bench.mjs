@@ -21,14 +21,9 @@ import { join, resolve } from 'node:path';
 import { performance } from 'node:perf_hooks';
 import { setTimeout as sleep } from 'node:timers/promises';
 import http from 'node:http';
+import { runInOwnNetwork } from './own-network.mjs';
 
-if (!process.env.QUILLORA_OWN_NETWORK) {
-  const flags = process.getuid() === 0 ? ['-n'] : ['-r', '-n'];
-  const run = spawnSync('unshare', [...flags, 'sh', '-c', 'ip link set lo up && exec "$0" "$@"',
-    process.execPath, ...process.argv.slice(1)],
-  { stdio: 'inherit', env: { ...process.env, QUILLORA_OWN_NETWORK: '1' } });
-  process.exit(run.status ?? 1);
-}
+runInOwnNetwork();
 
 const args = process.argv.slice(2);
 const peers = [];
