@@ -123,8 +123,11 @@ function guardInserts(ast, name) {
   const close = (pos, text) => out.push([pos, -1e9 - (seq += 1), text]);
   const entry = name + '.n--||' + name + '.e()';
   const count = name + '_';
+  // Loops call the guard through a local of their function: through the closure's own
+  // name, next to the entry check's write, V8 keeps the loop five times slower.
+  const local = name + '$';
   const mark = '/*' + name + '*/';
-  const loopCheck = 'if(--' + count + '<0)' + count + '=' + name + '.t();';
+  const loopCheck = 'if(--' + count + '<0)' + count + '=' + local + '.t();';
   // After the directive prologue, so "use strict" keeps its meaning.
   const blockStart = (block) => {
     let pos = block.start + (block.type === 'Program' ? 0 : 1);
@@ -140,7 +143,7 @@ function guardInserts(ast, name) {
     const order = (seq += 1);
     const fn = { loops: false };
     visitKids(block, fn);
-    out.push([at, order, entry + ';' + (fn.loops ? 'let ' + count + '=0;' : '')]);
+    out.push([at, order, entry + ';' + (fn.loops ? 'let ' + count + '=0,' + local + '=' + name + ';' : '')]);
   };
   const visit = (node, fn) => {
     if (GUARD_FUNCTIONS.has(node.type)) {
@@ -214,8 +217,8 @@ const GUARD_PIECES = (() => {
   const n = String.raw`\$guard[0-9a-z]{8}`;
   return new RegExp([
     String.raw`[{(]\/\*${n}\*\/`, String.raw`\/\*${n}\*\/[})]`,
-    String.raw`;?if\(--${n}_<0\)${n}_=${n}\.t\(\);`, String.raw`${n}\.n--\|\|${n}\.e\(\)[;,]`,
-    String.raw`let ${n}_=0;`,
+    String.raw`;?if\(--${n}_<0\)${n}_=${n}\$\.t\(\);`, String.raw`${n}\.n--\|\|${n}\.e\(\)[;,]`,
+    String.raw`let ${n}_=0,${n}\$=${n};`,
   ].join('|'), 'g');
 })();
 
