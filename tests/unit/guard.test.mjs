@@ -82,7 +82,7 @@ test('checks are spliced in by position: one per loop and function, the rest unt
   ];
   for (const [body, loops, fns] of CASES) {
     const text = guardInstrument(body, N);
-    assert.equal(text.split(N + '$.t()').length - 1, loops, body);
+    assert.equal(text.split(N + '.t()').length - 1, loops, body);
     assert.equal(text.split(N + '.e()').length - 1, fns + 1, body);
     assert.equal(guardClean(text), body, 'removing the checks gives the program back');
   }

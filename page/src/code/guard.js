@@ -123,11 +123,8 @@ function guardInserts(ast, name) {
   const close = (pos, text) => out.push([pos, -1e9 - (seq += 1), text]);
   const entry = name + '.n--||' + name + '.e()';
   const count = name + '_';
-  // Loops call the guard through a local of their function: through the closure's own
-  // name, next to the entry check's write, V8 keeps the loop five times slower.
-  const local = name + '$';
   const mark = '/*' + name + '*/';
-  const loopCheck = 'if(--' + count + '<0)' + count + '=' + local + '.t();';
+  const loopCheck = 'if(--' + count + '<0)' + count + '=' + name + '.t();';
   // After the directive prologue, so "use strict" keeps its meaning.
   const blockStart = (block) => {
     let pos = block.start + (block.type === 'Program' ? 0 : 1);
@@ -143,7 +140,7 @@ function guardInserts(ast, name) {
     const order = (seq += 1);
     const fn = { loops: false };
     visitKids(block, fn);
-    out.push([at, order, entry + ';' + (fn.loops ? 'let ' + count + '=0,' + local + '=' + name + ';' : '')]);
+    out.push([at, order, entry + ';' + (fn.loops ? 'let ' + count + '=0;' : '')]);
   };
   const visit = (node, fn) => {
     if (GUARD_FUNCTIONS.has(node.type)) {
@@ -217,8 +214,8 @@ const GUARD_PIECES = (() => {
   const n = String.raw`\$guard[0-9a-z]{8}`;
   return new RegExp([
     String.raw`[{(]\/\*${n}\*\/`, String.raw`\/\*${n}\*\/[})]`,
-    String.raw`;?if\(--${n}_<0\)${n}_=${n}\$\.t\(\);`, String.raw`${n}\.n--\|\|${n}\.e\(\)[;,]`,
-    String.raw`let ${n}_=0,${n}\$=${n};`,
+    String.raw`;?if\(--${n}_<0\)${n}_=${n}\.t\(\);`, String.raw`${n}\.n--\|\|${n}\.e\(\)[;,]`,
+    String.raw`let ${n}_=0;`,
   ].join('|'), 'g');
 })();
 
