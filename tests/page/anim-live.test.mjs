@@ -116,11 +116,17 @@ test('a3: hostile programs stop with a message while the page and the scene go o
     ['if (t > 0.3) throw new RangeError("late");\nobj.position.y = 1;', 'Error while running: late (line 1)'],
     ['obj.position.y = 1;\nfor (let i = 0; i >= 0; i++) {\n  obj.position.x = i;\n}', TOO_LONG.replace('(line 1)', '(line 2)')],
   ];
+  let before = '';
   for (const [program, want] of cases) {
     await type(page, program);
-    await page.waitForFunction(() => document.querySelector('#lvBody p.status.fail').textContent !== '',
-      null, { timeout: 120000 });
+    // On a loaded machine the new program may compile late, so the last program's
+    // message can still stand: wait for this program's own.
+    await page.waitForFunction(([w, b]) => {
+      const now = document.querySelector('#lvBody p.status.fail').textContent;
+      return now !== '' && (w ? now === w : now !== b);
+    }, [want, before], { timeout: 60000 }).catch(() => {}); // the checks below say what came instead
     const line = await errorLine(page);
+    before = line;
     if (want) assert.equal(line, want, program);
     const where = /\(line (\d+)\)$/.exec(line);
     if (where) assert.deepEqual(await marked(page), { line: Number(where[1]), title: line, dot: line }, program);
