@@ -41,11 +41,16 @@ async function watchBox(o, frames = 4) {
 }
 
 // Types a whole program and waits until it has been compiled (250 ms after the last
-// change) and maybe run.
-async function type(page, text) {
+// change, later on a loaded machine) and maybe run: when its error line is known, until
+// that line shows.
+async function type(page, text, line = null) {
   await page.locator('#code-a3').fill(text);
   await page.waitForFunction((t) => localStorage.getItem('quillora:draft:a3') === JSON.stringify(t), text);
   await page.waitForTimeout(400);
+  if (line !== null) {
+    await page.waitForFunction((l) => document.querySelector('#lvBody p.status.fail').textContent === l, line,
+      { timeout: 60000 }).catch(() => {}); // the caller's check says what came instead
+  }
 }
 
 test('a3: the starting program runs; examples, drafts and compile errors', async () => {
@@ -62,14 +67,14 @@ test('a3: the starting program runs; examples, drafts and compile errors', async
   assert.ok(w.frames > 2 && !w.still, 'the box moves');
   assert.equal(await errorLine(page), '');
 
-  await type(page, '// a comment\nobj.rotation.y = (');
   const wrong = 'Error: Unexpected token (line 2, column 19)';
+  await type(page, '// a comment\nobj.rotation.y = (', wrong);
   assert.equal(await errorLine(page), wrong, 'the learner\'s own line and column');
   assert.deepEqual(await marked(page), { line: 2, title: wrong, dot: wrong }, 'marked on that line');
   w = await watchBox(o);
   assert.ok(w.frames > 2 && w.still, 'the box rests until the text compiles');
 
-  await type(page, '');
+  await type(page, '', '');
   assert.equal(await errorLine(page), '', 'an empty program compiles');
   assert.ok((await watchBox(o)).still, 'and does nothing');
 
