@@ -4,7 +4,10 @@
 // loop body and one before every `continue`, so each round of a loop passes a check.
 // A loop's check sits at the end of its body because a check at the start stops V8
 // from optimising a tight loop (five times slower), while one at the end costs next to
-// nothing. Once the deadline has passed every check throws, until the next guardArm.
+// nothing. The loop throws the guard's error itself: a check function that could throw
+// is not inlined into the loop, and a loop holding a call that stays a call runs about
+// five times slower. Once the deadline has passed every check throws, until the next
+// guardArm.
 // Where the page has shared memory (cross-origin isolated), a timer worker raises a
 // shared flag at the deadline and the checks read that flag, which costs far less than
 // reading the clock; elsewhere, and until that worker is ready, they read the clock.
@@ -36,22 +39,19 @@ const guardState = {
   // the arming's number, and -1 once its time is up. null: the clock alone decides.
   flag: null,
   clockIn: 0, // flag looks left before the next look at the clock
+  E: GuardTimeout, // what a loop throws
   // Entry check: looks every GUARD_EVERY calls.
   e() {
     guardState.n = 0;
-    guardState.t();
+    if (guardState.t() < 0) throw new GuardTimeout();
     guardState.n = GUARD_EVERY;
   },
-  // Loop check: the loop's next count, or a throw once the deadline has passed.
+  // Loop check: the loop's next count, or -1 once the deadline has passed.
   t() {
     const flag = guardState.flag;
-    if (flag !== null && --guardState.clockIn > 0) {
-      if (Atomics.load(flag, 0) < 0) throw new GuardTimeout();
-      return GUARD_EVERY;
-    }
+    if (flag !== null && --guardState.clockIn > 0) return Atomics.load(flag, 0) < 0 ? -1 : GUARD_EVERY;
     guardState.clockIn = GUARD_CLOCK_EVERY;
-    if (performance.now() > guardState.deadline) throw new GuardTimeout();
-    return GUARD_EVERY;
+    return performance.now() > guardState.deadline ? -1 : GUARD_EVERY;
   },
 };
 
@@ -124,7 +124,7 @@ function guardInserts(ast, name) {
   const entry = name + '.n--||' + name + '.e()';
   const count = name + '_';
   const mark = '/*' + name + '*/';
-  const loopCheck = 'if(--' + count + '<0)' + count + '=' + name + '.t();';
+  const loopCheck = 'if(--' + count + '<0&&(' + count + '=' + name + '.t())<0)throw new ' + name + '.E();';
   // After the directive prologue, so "use strict" keeps its meaning.
   const blockStart = (block) => {
     let pos = block.start + (block.type === 'Program' ? 0 : 1);
@@ -214,7 +214,7 @@ const GUARD_PIECES = (() => {
   const n = String.raw`\$guard[0-9a-z]{8}`;
   return new RegExp([
     String.raw`[{(]\/\*${n}\*\/`, String.raw`\/\*${n}\*\/[})]`,
-    String.raw`;?if\(--${n}_<0\)${n}_=${n}\.t\(\);`, String.raw`${n}\.n--\|\|${n}\.e\(\)[;,]`,
+    String.raw`;?if\(--${n}_<0&&\(${n}_=${n}\.t\(\)\)<0\)throw new ${n}\.E\(\);`, String.raw`${n}\.n--\|\|${n}\.e\(\)[;,]`,
     String.raw`let ${n}_=0;`,
   ].join('|'), 'g');
 })();

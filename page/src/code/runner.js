@@ -41,12 +41,19 @@ function runInWorker(req, fmt, errText, stackLines) {
     n: 0,
     // From the worker's own start: the page's clock may be a test's paused one.
     deadline: performance.now() + req.budget,
-    e: function () { guard.n = 0; guard.t(); guard.n = 1024; },
+    e: function () {
+      guard.n = 0;
+      if (guard.t() < 0) throw new guard.E();
+      guard.n = 1024;
+    },
     t: function () {
-      if (performance.now() <= guard.deadline) return 1024;
+      return performance.now() <= guard.deadline ? 1024 : -1;
+    },
+    // What a check throws: the first one's stack says where the program was stopped.
+    E: function () {
       var stop = new Error('stopped');
       if (!stopped) stopped = stop;
-      throw stop;
+      return stop;
     },
   };
   var pieces = new RegExp(req.pieces, 'g');
