@@ -3,41 +3,26 @@
 // measured in the same run:
 //   - Run pressed -> output shown in the console (median, p95 over 30 runs), in a
 //     Worker per run, beside the same runs on the page's own thread;
-//   - the guard's cost on ten million additions: guarded / plain Function time, on the
-//     page served as the launcher serves it (cross-origin isolated: the guard reads a
-//     shared flag) and, as the peer, without isolation (the guard reads the clock);
-//   - the served page's size and its boot (navigation -> map drawn), beside the same
-//     page joined without the embedded parser.
+//   - the guard's cost on ten million rounds of a loop, and on ten million calls of a
+//     small function: guarded / plain Function time, on the page served as the launcher
+//     serves it (cross-origin isolated: the guard reads a shared flag) and, as the peer,
+//     without isolation (the guard reads the clock).
 // Run after a build: node tools/bench-coding.mjs [build dir]
 import { chromium } from 'playwright-core';
 import { assets } from './page-assets.mjs';
 import { readFileSync } from 'node:fs';
 import { join, resolve, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { buildPage } from './build-page.mjs';
 import { pageHeaders } from './page-headers.mjs';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '..');
 const build = resolve(process.argv[2] || join(root, 'build'));
 const RUNS = 30;
-const BOOTS = 15;
 const APP = 'http://127.0.0.1:47813/';
 
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const p95 = (xs) => [...xs].sort((a, b) => a - b)[Math.min(xs.length - 1, Math.ceil(xs.length * 0.95) - 1)];
 const ms = (x) => x.toFixed(1).padStart(7) + ' ms';
-
-// The page bundled as the build bundles it, but with an empty stand-in for the parser.
-async function pageWithoutParser() {
-  const stub = {
-    name: 'no-parser',
-    setup(b) {
-      b.onResolve({ filter: /^acorn$/ }, () => ({ path: 'acorn', namespace: 'stub' }));
-      b.onLoad({ filter: /.*/, namespace: 'stub' }, () => ({ contents: 'export function parse() { throw new SyntaxError("no parser"); }' }));
-    },
-  };
-  return (await buildPage(false, { plugins: [stub] })).doc;
-}
 
 // The launcher's files (the code editor's bundle, three.js, the fonts), as it serves them.
 const SERVED = new Map(assets(join(build, 'page', 'quillora.html')).map((a) => [a.path, a]));
@@ -96,22 +81,31 @@ async function runToOutput(doc, init) {
   return times;
 }
 
-// Ten million additions, plain and guarded, alternating; the best of several of each.
+// A loop and a function's calls, plain and guarded, alternating; the best of several of each.
 async function guardCost(doc, isolated) {
   const { context, page } = await open(doc, null, isolated);
   await page.goto(APP);
+  // The parser the guard reads code with comes with the editor's bundle.
+  await page.evaluate(() => window.__q('loadEditorLib()'));
   // The first arming starts the timer worker; later ones use it once it is ready.
   await page.evaluate(() => window.__q('guardArm(1)'));
   await page.waitForTimeout(500);
   const r = await page.evaluate(() => window.__q(`(() => {
-    const body = 'let s = 0; for (let i = 0; i < 1e7; i++) { s += i; } return s;';
-    const plain = Function(body);
-    const guarded = guardCompile([], body);
-    const best = { plain: Infinity, guarded: Infinity };
-    for (let k = 0; k < 8; k++) {
-      let t = performance.now(); plain(); best.plain = Math.min(best.plain, performance.now() - t);
-      guardArm(60000);
-      t = performance.now(); guarded(); best.guarded = Math.min(best.guarded, performance.now() - t);
+    const bodies = {
+      loop: 'let s = 0; for (let i = 0; i < 1e7; i++) { s += i; } return s;',
+      calls: 'function f(x) { return x + 1; } let s = 0; for (let i = 0; i < 1e7; i++) { s += f(i); } return s;',
+    };
+    const best = {};
+    for (const [what, body] of Object.entries(bodies)) {
+      const plain = Function(body);
+      const guarded = guardCompile([], body);
+      const b = { plain: Infinity, guarded: Infinity };
+      for (let k = 0; k < 8; k++) {
+        let t = performance.now(); plain(); b.plain = Math.min(b.plain, performance.now() - t);
+        guardArm(60000);
+        t = performance.now(); guarded(); b.guarded = Math.min(b.guarded, performance.now() - t);
+      }
+      best[what] = b;
     }
     best.flag = guardState.flag !== null;
     return best;
@@ -120,25 +114,7 @@ async function guardCost(doc, isolated) {
   return r;
 }
 
-// Navigation start to the first level button on the map, for one load.
-async function boot(doc) {
-  {
-    const { context, page } = await open(doc, () => {
-      new MutationObserver((_, mo) => {
-        if (document.querySelector('#world .node')) { window.__mapAt = performance.now(); mo.disconnect(); }
-      }).observe(document, { childList: true, subtree: true });
-    });
-    await page.goto(APP);
-    await page.waitForFunction(() => window.__mapAt !== undefined);
-    const at = await page.evaluate(() => window.__mapAt);
-    await context.close();
-    return at;
-  }
-}
-
 const testDoc = readFileSync(join(build, 'page/quillora-test.html'));
-const shipped = readFileSync(join(build, 'page/quillora.html'));
-const bare = await pageWithoutParser();
 
 const worker = await runToOutput(testDoc);
 const inPage = await runToOutput(testDoc, () => { window.Worker = function () { throw new Error('no workers'); }; });
@@ -147,25 +123,13 @@ console.log(`  worker per run            ${ms(median(worker))} ${ms(p95(worker))
 console.log(`  page thread (peer)        ${ms(median(inPage))} ${ms(p95(inPage))}`);
 console.log(`  ratio worker / peer       ${(median(worker) / median(inPage)).toFixed(2).padStart(7)}`);
 
-console.log('\nTen million additions (best of 8)');
+console.log('\nTen million rounds of a loop, ten million calls (best of 8)   loop       calls');
 for (const [what, isolated] of [['isolated', true], ['not isolated (peer)', false]]) {
-  const cost = await guardCost(testDoc, isolated);
-  console.log(`  ${what}: the guard reads ${cost.flag ? 'the shared flag' : 'the clock'}`);
-  console.log(`    plain Function          ${ms(cost.plain)}`);
-  console.log(`    guarded                 ${ms(cost.guarded)}`);
-  console.log(`    ratio guarded / plain   ${(cost.guarded / cost.plain).toFixed(2).padStart(7)}`);
+  const { loop, calls, flag } = await guardCost(testDoc, isolated);
+  console.log(`  ${what}: the guard reads ${flag ? 'the shared flag' : 'the clock'}`);
+  console.log(`    plain Function                                 ${ms(loop.plain)} ${ms(calls.plain)}`);
+  console.log(`    guarded                                        ${ms(loop.guarded)} ${ms(calls.guarded)}`);
+  console.log(`    ratio guarded / plain                          ${(loop.guarded / loop.plain).toFixed(2).padStart(7)}    ${(calls.guarded / calls.plain).toFixed(2).padStart(7)}`);
 }
-
-// Alternating, so a change in the machine's load falls on both alike.
-const withParser = [];
-const withoutParser = [];
-for (let i = 0; i < BOOTS; i++) {
-  withParser.push(await boot(shipped));
-  withoutParser.push(await boot(bare));
-}
-console.log(`\nServed page and boot to map drawn (median of ${BOOTS})`);
-console.log(`  with the parser           ${(shipped.length / 1024).toFixed(0).padStart(5)} KiB ${ms(median(withParser))}`);
-console.log(`  without it (peer)         ${(bare.length / 1024).toFixed(0).padStart(5)} KiB ${ms(median(withoutParser))}`);
-console.log(`  ratio                     ${(shipped.length / bare.length).toFixed(2).padStart(9)} ${(median(withParser) / median(withoutParser)).toFixed(2).padStart(10)}`);
 
 await browser.close();

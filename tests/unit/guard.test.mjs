@@ -6,10 +6,13 @@ import { createRequire } from 'node:module';
 import { QUIZ } from '../../page/src/content/quiz-bank.js';
 import { CODING_LESSONS } from '../../page/src/worlds/coding/lessons.js';
 import { guardCompile, guardArm, isGuardTimeout, guardInstrument, guardClean } from '../../page/src/code/guard.js';
+import { useParser } from '../../page/src/code/parser.js';
 import { SOLUTIONS } from './coding-solutions.mjs';
 import { HOSTILE } from './guard-hostile.mjs';
 
 const acorn = createRequire(import.meta.url)('acorn');
+// The page gets the parser with the code editor's bundle; here it is handed over at once.
+useParser(acorn.parse);
 
 const BUDGET = 60;
 // Slack for a loaded machine; a guard that fails holds the thread forever.

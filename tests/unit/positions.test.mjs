@@ -6,7 +6,11 @@ import {
   firstLineAfter, learnerLine, loopLine, placedText, stackLines, syntaxProblem,
 } from '../../page/src/code/positions.js';
 import { guardFirstLine } from '../../page/src/code/guard.js';
+import { useParser } from '../../page/src/code/parser.js';
+import { parse } from 'acorn';
 import { loopBody } from '../../page/src/worlds/robotics/sensor-lab.js';
+
+useParser(parse);
 
 test('a syntax error names the learner\'s line and column, whatever the lab put before it', () => {
   const CASES = [

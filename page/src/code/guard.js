@@ -12,7 +12,7 @@
 // shared flag at the deadline and the checks read that flag, which costs far less than
 // reading the clock; elsewhere, and until that worker is ready, they read the clock.
 
-import * as acorn from 'acorn';
+import { parser } from './parser.js';
 import { firstLineAfter } from './positions.js';
 
 const GUARD_MESSAGE = 'Your code ran too long. Is there a loop that never ends?';
@@ -183,9 +183,10 @@ function guardInserts(ast, name) {
 
 // The body text with its checks spliced in, calling `name`; null when the parser rejects it.
 export function guardInstrument(body, name) {
+  const parse = parser();
   let ast;
   try {
-    ast = acorn.parse(body, GUARD_PARSE);
+    ast = parse(body, GUARD_PARSE);
   } catch (err) {
     return null;
   }

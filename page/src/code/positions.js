@@ -1,9 +1,9 @@
 // Where a learner's error is, in the learner's own numbering: the labs wrap a program in
 // text of their own before compiling it, so the browser's messages and stack positions
-// would name the wrapper. Syntax errors come from acorn reading the program as the lab
+// would name the wrapper. Syntax errors come from the parser (parser.js) reading the program as the lab
 // compiles it; run-time lines come from the stack's positions inside the compiled code.
 
-import * as acorn from 'acorn';
+import { parser } from './parser.js';
 
 const POS_PARSE = { ecmaVersion: 'latest', sourceType: 'script', allowReturnOutsideFunction: true };
 
@@ -16,8 +16,9 @@ function lineCount(text) {
 // text compiled ahead of the program (a prelude, "use strict"), ending in a newline.
 export function syntaxProblem(code, before) {
   const pre = before || '';
+  const parse = parser();
   try {
-    acorn.parse(pre + code, POS_PARSE);
+    parse(pre + code, POS_PARSE);
     return null;
   } catch (err) {
     if (!err || !err.loc) return null;
@@ -65,9 +66,10 @@ const POS_LOOPS = new Set(['ForStatement', 'ForInStatement', 'ForOfStatement', '
 // A time-out is caught by the check at the end of a loop's body, on its closing line;
 // the learner looks for the loop by its first line. Other lines stay as they are.
 export function loopLine(code, line) {
+  const parse = parser();
   let ast;
   try {
-    ast = acorn.parse(code, { ...POS_PARSE, locations: true });
+    ast = parse(code, { ...POS_PARSE, locations: true });
   } catch (err) {
     return line;
   }

@@ -1,9 +1,11 @@
 // The code editor of every lab, and the loader of the bundle that holds CodeMirror
 // (editor-lib.js). The launcher serves that bundle as a file of its own, at the path the
 // page's head names; the page fetches it once boot is done and idle, so the map never
-// waits for it, and a lab opened before it has come waits (session.js).
+// waits for it, and a lab opened before it has come waits (session.js). It brings the
+// parser that learner code is read with, too.
 
 import { afterBootIdle, loadScript } from '../core/scripts.js';
+import { useParser } from '../code/parser.js';
 
 let editorLibrary = null;
 // Each editor's record by its element; the tests reach an editor through it.
@@ -15,6 +17,7 @@ export function loadEditorLib() {
   const src = document.querySelector('meta[name="editor-lib"]').content;
   return loadScript(src).then((lib) => {
     if (!lib) throw new Error('the code editor did not start');
+    useParser(lib.parse);
     editorLibrary = lib;
     return lib;
   });

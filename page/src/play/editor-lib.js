@@ -1,6 +1,6 @@
-// CodeMirror and the JavaScript parser, built as a bundle of their own that the page keeps
-// as text and runs when code is first shown (code-editor.js), so the map boots without
-// them. The editor: JavaScript colours, line numbers, bracket help, auto-indent and an
+// CodeMirror, its JavaScript grammar and acorn (the parser the guard and the error
+// positions read learner code with), built as a bundle of their own that the page
+// fetches after boot (code-editor.js), so the map boots without them. The editor: JavaScript colours, line numbers, bracket help, auto-indent and an
 // undo history. Text set from outside (Reset, an example) is one undoable change, so
 // Ctrl+Z brings the learner's own text back. An error can be marked on its line; the
 // mark goes with the next edit. Imports no page module: this bundle stands alone.
@@ -14,6 +14,8 @@ import {
   Decoration, EditorView, GutterMarker, drawSelection, gutter, keymap, lineNumbers,
 } from '@codemirror/view';
 import { classHighlighter, highlightCode } from '@lezer/highlight';
+
+export { parse } from 'acorn';
 
 const setMark = StateEffect.define();
 

@@ -1,0 +1,15 @@
+// The JavaScript parser (acorn) that reads learner code for the guard and for error
+// positions. It comes with the code editor's bundle once boot is done, so the map boots
+// without it; every lab is built only after that bundle has come.
+
+let parseWith = null;
+
+export function useParser(parse) {
+  parseWith = parse;
+}
+
+// acorn's parse; throws when the parser has not come yet, which no lab should meet.
+export function parser() {
+  if (parseWith === null) throw new Error('The code parser is not loaded yet.');
+  return parseWith;
+}
