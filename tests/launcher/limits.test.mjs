@@ -107,7 +107,11 @@ test('a request must arrive within 30 s: slow headers and idle connections are c
   const drip = setInterval(() => slow.write('X-Drip: 1\r\n'), 5000);
   const served = await connect();
   served.write(`GET /ping HTTP/1.1\r\n${OWN_HOST}\r\n`);
-  await new Promise((resolve) => served.once('data', resolve));
+  const answer = await Promise.race([
+    new Promise((resolve) => { served.once('data', () => resolve('answered')); served.once('close', () => resolve('closed')); }),
+    lapse(10000).then(() => 'nothing'),
+  ]);
+  assert.equal(answer, 'answered', `the served connection: ${answer}; launcher said ${launcher.stderr()}`);
   const servedClosed = closedAfter(served, performance.now());
   const silent = await connect();
   const silentClosed = closedAfter(silent, performance.now());

@@ -6,9 +6,11 @@
 import { chromium } from 'playwright-core';
 import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
+import { dirname, join } from 'node:path';
 import assert from 'node:assert/strict';
 import { assets, FONT_CSS_PATH, THREE_PATH } from '../../tools/page-assets.mjs';
 import { assetHeaders, pageHeaders } from '../../tools/page-headers.mjs';
+import { freshPage, markTimed, releaseContext } from './contexts.mjs';
 
 export const APP = 'http://127.0.0.1:47813/';
 // The launcher's own headers for a built page (made by the same code the build embeds
@@ -37,9 +39,30 @@ export function launchBrowser({ gpu = false } = {}) {
     executablePath: '/usr/bin/chromium',
     headless: true,
     args: ['--no-sandbox', ...drawing,
-      '--disable-background-networking', '--disable-component-update', '--no-first-run'],
+      '--disable-background-networking', '--disable-component-update', '--no-first-run', ...FEATURES.args],
+    ignoreDefaultArgs: FEATURES.ignore,
   });
 }
+
+// Every browser window (one a context) keeps two hidden address-bar pop-ups, each a
+// renderer of its own that costs seconds of CPU, and a headless window never shows them.
+// Chromium reads only the last --disable-features, so the switch that turns them off
+// carries Playwright's own list too, read from the pinned package; without that list the
+// pop-ups stay rather than Playwright's switches being lost.
+const FEATURES = (() => {
+  const own = ['WebUIOmniboxPopup', 'WebUIOmniboxAimPopup'];
+  let theirs = [];
+  try {
+    const dir = dirname(createRequire(import.meta.url).resolve('playwright-core/package.json'));
+    const source = readFileSync(join(dir, 'lib/coreBundle.js'), 'utf8');
+    const list = /disabledFeatures = \[([^\]]*)\]\.filter\(Boolean\)/.exec(source);
+    if (list) theirs = [...list[1].replace(/\/\/.*$/gm, '').matchAll(/"([A-Za-z0-9]+)"/g)].map((m) => m[1]);
+  } catch (err) {
+    theirs = [];
+  }
+  if (!theirs.length) return { args: [], ignore: [] };
+  return { args: ['--disable-features=' + [...theirs, ...own].join(',')], ignore: ['--disable-features=' + theirs.join(',')] };
+})();
 
 // Options: url (default the app address), test (the test build with window.__q, default
 //   true), noThree (three.js's request fails), storage ({key: text} put in local storage before the
@@ -63,12 +86,10 @@ export function launchBrowser({ gpu = false } = {}) {
 // where q(src) evaluates src inside the page's script scope (test build only) and returns
 // the result.
 export async function openPage(browser, opts = {}) {
-  const context = await browser.newContext({
-    viewport: opts.viewport || { width: 1100, height: 860 },
-    reducedMotion: opts.reducedMotion || 'reduce',
-    hasTouch: Boolean(opts.touch), // a touch screen: (pointer: coarse) matches
-  });
-  const page = await context.newPage();
+  // A touch screen: (pointer: coarse) matches.
+  const { context, page } = await freshPage(browser, { touch: Boolean(opts.touch), clock: opts.clock !== undefined });
+  if (opts.viewport) await page.setViewportSize(opts.viewport);
+  if (opts.reducedMotion) await page.emulateMedia({ reducedMotion: opts.reducedMotion });
   // Waits for a steady layout take long when CTest runs files side by side on two cores.
   page.setDefaultTimeout(opts.timeout || 90000);
   const doc = readFileSync(pageFile(opts.test !== false));
@@ -119,6 +140,7 @@ export async function openPage(browser, opts = {}) {
   }
   if (opts.init) await page.addInitScript(opts.init);
   if (opts.clock !== undefined) {
+    markTimed(context);
     // Installed a minute earlier: the clock runs until paused, and pausing at a time
     // already passed (even by a millisecond, as on a loaded machine) throws.
     await page.clock.install({ time: new Date(opts.clock).getTime() - 60000 });
@@ -172,13 +194,14 @@ export async function withPage(browser, opts, fn) {
     await fn(opened);
     assertClean(opened);
   } finally {
-    await opened.context.close();
+    await releaseContext(opened.context);
   }
 }
 
 // Fake, paused time from here on: installed after load at the page's own time (or at),
 // and paused a minute on, so a slow machine cannot leave the pause behind the clock's start.
 export async function freezeClock(page, at) {
+  markTimed(page.context());
   const now = at ?? await page.evaluate(() => Date.now());
   await page.clock.install({ time: now });
   await page.clock.pauseAt(now + 60000);
@@ -209,10 +232,10 @@ export function assertClean(opened) {
   assert.deepEqual(opened.violations, [], 'nothing blocked by the security policy');
 }
 
-// Ends a test's page: checks it stayed clean, then closes its context.
+// Ends a test's page: checks it stayed clean, then gives its context back for the next page.
 export async function finishPage(opened) {
   assertClean(opened);
-  await opened.context.close();
+  await releaseContext(opened.context);
 }
 
 // A real mouse click at the element, without Playwright's wait for a steady layout,
