@@ -3,10 +3,13 @@
 // of each, taken in turn, in headless Chromium with no outside requests (three.js comes
 // from the npm package and the code editor's bundle from the build, at the launcher's paths;
 // the web fonts are refused). Prints the medians of DOMContentLoaded (the map is built by
-// then) and of the first contentful paint (the map drawn; the blank page shows one line),
-// with the ratio of the page to the blank one, then the time from pressing the first
+// then), of the first contentful paint (which may be the page's static frame, painted
+// before the script has built the map) and of the map drawn (the paint of its first level
+// button; for the blank page, of its one line), each with the ratio of the page to the
+// blank one, then the time from pressing the first
 // lesson's level to an editor that takes typing. With --before <page.html> (an earlier build of the page) that
-// page is loaded in the same rotation, so a change is measured against its own past.
+// page is loaded in the same rotation, so a change is measured against its own past
+// (with the editor.js built beside it).
 // Run after a build: node tools/bench-boot.mjs [build dir] [loads, default 10] [--before <page.html>].
 import { readFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
@@ -24,8 +27,9 @@ const PAGES = {
   blank: Buffer.from('<!doctype html><html lang="en"><head><meta charset="utf-8"><title>blank</title></head><body><p>blank</p></body></html>'),
 };
 if (BEFORE) PAGES.before = readFileSync(BEFORE);
-const SERVED = new Map(assets(join(build, 'page', 'quillora.html'))
-  .filter((a) => !a.path.startsWith(FONT_DIR)).map((a) => [a.path, a]));
+// An earlier build names its own editor bundle, read from beside it.
+const SERVED = new Map([join(build, 'page', 'quillora.html'), ...(BEFORE ? [BEFORE] : [])]
+  .flatMap((file) => assets(file)).filter((a) => !a.path.startsWith(FONT_DIR)).map((a) => [a.path, a]));
 
 const browser = await chromium.launch({
   executablePath: '/usr/bin/chromium',
@@ -48,14 +52,33 @@ async function load(body, then) {
     return route.fulfill({ status: 200, headers: { 'Content-Type': 'text/html; charset=utf-8', 'Cache-Control': 'no-store' }, body });
   });
   const page = await context.newPage();
+  // The map's first level button is timed when it is painted (element timing); the blank
+  // page's one line stands in for it.
+  await page.addInitScript(() => {
+    new MutationObserver((_, mo) => {
+      const el = document.querySelector('#world .node') || document.querySelector('body > p');
+      if (!el) return;
+      el.setAttribute('elementtiming', 'map');
+      mo.disconnect();
+    }).observe(document, { childList: true, subtree: true });
+  });
   await page.goto(APP);
   const seen = await page.evaluate(() => new Promise((done) => {
-    new PerformanceObserver((list, obs) => {
+    const got = {};
+    const finish = () => {
+      if (got.paint === undefined || got.map === undefined) return;
+      done({ ready: performance.getEntriesByType('navigation')[0].domContentLoadedEventEnd, ...got });
+    };
+    new PerformanceObserver((list) => {
       const fcp = list.getEntries().find((e) => e.name === 'first-contentful-paint');
-      if (!fcp) return;
-      obs.disconnect();
-      done({ ready: performance.getEntriesByType('navigation')[0].domContentLoadedEventEnd, paint: fcp.startTime });
+      if (fcp) got.paint = fcp.startTime;
+      finish();
     }).observe({ type: 'paint', buffered: true });
+    new PerformanceObserver((list) => {
+      const map = list.getEntries().find((e) => e.identifier === 'map');
+      if (map) got.map = map.renderTime || map.loadTime;
+      finish();
+    }).observe({ type: 'element', buffered: true });
   }));
   if (then) seen.lab = await then(page);
   await context.close();
@@ -86,9 +109,9 @@ await browser.close();
 
 console.log(`boot, median of ${LOADS} fresh loads each (ms):`);
 const pages = BEFORE ? ['quillora', 'before'] : ['quillora'];
-for (const what of ['ready', 'paint']) {
+for (const what of ['ready', 'paint', 'map']) {
   const b = median(times.blank.map((t) => t[what]));
-  const label = what === 'ready' ? 'DOMContentLoaded' : 'map drawn (FCP)';
+  const label = { ready: 'DOMContentLoaded', paint: 'first paint (FCP)', map: 'map drawn' }[what];
   for (const name of pages) {
     const q = median(times[name].map((t) => t[what]));
     console.log(`  ${label.padEnd(17)} ${name.padEnd(8)} ${q.toFixed(0).padStart(5)}   blank ${b.toFixed(0).padStart(5)}   ratio ${(q / b).toFixed(2)}`);
