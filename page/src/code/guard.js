@@ -4,10 +4,9 @@
 // loop body and one before every `continue`, so each round of a loop passes a check.
 // A loop's check sits at the end of its body because a check at the start stops V8
 // from optimising a tight loop (five times slower), while one at the end costs next to
-// nothing. The loop throws the guard's error itself: a check function that could throw
-// is not inlined into the loop, and a loop holding a call that stays a call runs about
-// five times slower. Once the deadline has passed every check throws, until the next
-// guardArm.
+// nothing. The loop throws the guard's error itself: a check function with a throw in
+// it, inlined into the loop, slows V8's optimised loop about five times. Once the
+// deadline has passed every check throws, until the next guardArm.
 // Where the page has shared memory (cross-origin isolated), a timer worker raises a
 // shared flag at the deadline and the checks read that flag, which costs far less than
 // reading the clock; elsewhere, and until that worker is ready, they read the clock.

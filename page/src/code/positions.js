@@ -1,7 +1,8 @@
 // Where a learner's error is, in the learner's own numbering: the labs wrap a program in
 // text of their own before compiling it, so the browser's messages and stack positions
-// would name the wrapper. Syntax errors come from the parser (parser.js) reading the program as the lab
-// compiles it; run-time lines come from the stack's positions inside the compiled code.
+// would name the wrapper. Syntax errors come from the parser (parser.js) reading the
+// program as the lab compiles it; run-time lines come from the stack's positions inside
+// the compiled code.
 
 import { parser } from './parser.js';
 

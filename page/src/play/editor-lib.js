@@ -1,9 +1,10 @@
 // CodeMirror, its JavaScript grammar and acorn (the parser the guard and the error
 // positions read learner code with), built as a bundle of their own that the page
-// fetches after boot (code-editor.js), so the map boots without them. The editor: JavaScript colours, line numbers, bracket help, auto-indent and an
-// undo history. Text set from outside (Reset, an example) is one undoable change, so
-// Ctrl+Z brings the learner's own text back. An error can be marked on its line; the
-// mark goes with the next edit. Imports no page module: this bundle stands alone.
+// fetches after boot (code-editor.js), so the map boots without them. The editor:
+// JavaScript colours, line numbers, bracket help, auto-indent and an undo history. Text
+// set from outside (Reset, an example) is one undoable change, so Ctrl+Z brings the
+// learner's own text back. An error can be marked on its line; the mark goes with the
+// next edit. Imports no page module: this bundle stands alone.
 
 import { closeBrackets, closeBracketsKeymap } from '@codemirror/autocomplete';
 import { defaultKeymap, history, historyKeymap, indentWithTab, isolateHistory } from '@codemirror/commands';
