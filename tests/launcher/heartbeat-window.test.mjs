@@ -61,10 +61,12 @@ function startForwarder() {
 }
 
 // `chromium` for the launcher: the page opens in a tab of a normal window (an app window
-// has no tabs to put in front of it), with the short throttling grace.
+// has no tabs to put in front of it), with the short throttling grace, drawn on the CPU
+// and without the idle animations (on Xvfb they would keep the cores busy throughout).
 function browserArgs() {
   return ['--no-sandbox', '--test-type', `--user-data-dir=${dir}/profile`, '--no-first-run',
     '--disable-background-networking', '--disable-component-update',
+    '--disable-gpu', '--force-prefers-reduced-motion',
     `--enable-features=IntensiveWakeUpThrottling:grace_period_seconds/${GRACE_S}`,
     `--remote-debugging-port=${DEBUG_PORT}`];
 }

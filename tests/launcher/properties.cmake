@@ -5,9 +5,10 @@ set_tests_properties(launcher.grace launcher.heartbeat launcher.clock launcher.f
 # Every heartbeat must be answered within a second while the launcher is out of
 # descriptors: four slots, so at most one browser file runs beside it, and it goes first.
 set_tests_properties(launcher.limits PROPERTIES PROCESSORS 4 COST 400)
-# These two run a real browser (one keeps the page's thread busy for 40 s): two slots each.
+# These two run a real browser, drawn on the CPU and standing still, so mostly waiting;
+# the one that keeps the page's thread busy for 40 s takes two slots.
 if(TEST launcher.window)
-  set_tests_properties(launcher.window PROPERTIES TIMEOUT 360 PROCESSORS 2)
+  set_tests_properties(launcher.window PROPERTIES TIMEOUT 360)
 endif()
 if(TEST launcher.heartbeat-window)
   set_tests_properties(launcher.heartbeat-window PROPERTIES PROCESSORS 2)

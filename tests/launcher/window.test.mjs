@@ -31,7 +31,9 @@ after(async () => {
 });
 
 // `chromium` for the launcher to find: Debian's Chromium with what running as root
-// in a container needs, a fresh profile, and a debugging port to watch the page.
+// in a container needs, a fresh profile, and a debugging port to watch the page. It
+// draws on the CPU and without the idle animations: on Xvfb an emulated GPU and the
+// endless animations keep half of two cores busy for the whole test.
 function writeBrowserWrapper() {
   mkdirSync(join(dir, 'bin'));
   mkdirSync(join(dir, 'home'));
@@ -40,6 +42,7 @@ export PATH=/usr/bin:/bin HOME=${dir}/home
 cut -d' ' -f5 /proc/$$/stat > ${dir}/browser.pgid
 exec /usr/bin/chromium --no-sandbox --test-type --user-data-dir=${dir}/profile \\
   --no-first-run --disable-background-networking --disable-component-update \\
+  --disable-gpu --force-prefers-reduced-motion \\
   --remote-debugging-port=${DEBUG_PORT} "$@"
 `, { mode: 0o755 });
 }
@@ -83,6 +86,8 @@ test('the window keeps the launcher alive with heartbeats; closing it ends it', 
   await waitListening(launcher);
 
   const page = await attachToApp();
+  // Attaching sets the page's motion preference back to none.
+  await page.emulateMedia({ reducedMotion: 'reduce' });
   const pings = [];
   page.on('request', (req) => {
     if (new URL(req.url()).pathname === '/ping') pings.push({ at: performance.now(), method: req.method() });
