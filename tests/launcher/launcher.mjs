@@ -99,7 +99,8 @@ export function isRunning(launcher) {
 export async function waitListening(launcher, ms = 5000) {
   const end = performance.now() + ms;
   for (;;) {
-    assert.ok(isRunning(launcher), 'the launcher ended before listening');
+    assert.ok(isRunning(launcher), `the launcher ended before listening (exit ${launcher.proc.exitCode}`
+      + ` ${launcher.proc.signalCode}): ${launcher.stderr()}`);
     if (await canConnect()) return performance.now();
     assert.ok(performance.now() < end, 'the launcher did not listen in time');
     await sleep(5);
