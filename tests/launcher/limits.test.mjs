@@ -28,27 +28,38 @@ function pingWithin(ms) {
 }
 
 // Keeps `count` connections open, opening a new one a second after each the launcher
-// closes.
+// closes. Once stopped it opens none: a reopening still due, or a connection still
+// being made, would otherwise hold descriptors of this process into the next test.
 function holdOpen(count) {
   const sockets = new Set();
+  const reopenings = new Set();
   let stopped = false;
   let closedByServer = 0;
   const open = async () => {
     const socket = await connect().catch(() => null);
     if (!socket) return;
+    if (stopped) {
+      socket.destroy();
+      return;
+    }
     sockets.add(socket);
     socket.on('error', () => {});
     socket.once('close', () => {
       sockets.delete(socket);
       if (stopped) return;
       closedByServer++;
-      setTimeout(open, 1000);
+      const timer = setTimeout(() => { reopenings.delete(timer); open(); }, 1000);
+      reopenings.add(timer);
     });
   };
   return {
     ready: Promise.all(Array.from({ length: count }, open)),
     closedByServer: () => closedByServer,
-    stop() { stopped = true; sockets.forEach((s) => s.destroy()); },
+    stop() {
+      stopped = true;
+      reopenings.forEach(clearTimeout);
+      sockets.forEach((s) => s.destroy());
+    },
   };
 }
 
