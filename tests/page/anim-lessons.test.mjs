@@ -49,10 +49,13 @@ test('a1: shapes, colour and wireframe, with the code to match', async () => {
   await press(page, 'Solid');
   assert.equal((await snippet(page)).split('\n')[3], '  wireframe: false,');
 
+  // Measured over two seconds of the clock from a drawn frame: when the first frame came
+  // depends on when three.js arrived, so the angle itself does not tell the speed.
+  const turnedBefore = await json(o, `${part('mesh')}.rotation.y`);
   await page.clock.runFor(2000);
   const rot = await json(o, `[${part('mesh')}.rotation.x, ${part('mesh')}.rotation.y]`);
   assert.equal(rot[0], 0.4);
-  near(rot[1], 0.5 * 2.06, 0.03, 'half a radian a second');
+  near(rot[1] - turnedBefore, 0.5 * 2, 0.03, 'half a radian a second');
   await finishPage(o);
 });
 
