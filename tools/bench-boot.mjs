@@ -6,10 +6,10 @@
 // then), of the first contentful paint (which may be the page's static frame, painted
 // before the script has built the map) and of the map drawn (the paint of its first level
 // button; for the blank page, of its one line), each with the ratio of the page to the
-// blank one, then the time from pressing the first
-// lesson's level to an editor that takes typing. With --before <page.html> (an earlier build of the page) that
-// page is loaded in the same rotation, so a change is measured against its own past
-// (with the editor.js built beside it).
+// blank one, then the time from pressing the first lesson's level to an editor that takes
+// typing. With --before <page.html> (an earlier build of the page) that page is loaded in
+// the same rotation, so a change is measured against its own past (with the editor.js
+// built beside it).
 // Run after a build: node tools/bench-boot.mjs [build dir] [loads, default 10] [--before <page.html>].
 import { readFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';

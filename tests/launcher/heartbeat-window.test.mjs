@@ -18,7 +18,8 @@ import { createRequire } from 'node:module';
 import { join } from 'node:path';
 import http from 'node:http';
 import {
-  HOST, PORT, isRunning, lapse, performance, startLauncher, startXvfb, tempDir, waitListening,
+  HOST, PORT, STILL_WINDOW_ARGS, isRunning, lapse, performance, startLauncher, startXvfb, tempDir,
+  waitListening,
 } from './launcher.mjs';
 
 const { ws: WebSocket } = createRequire(import.meta.url)('playwright-core/lib/utilsBundle');
@@ -61,12 +62,12 @@ function startForwarder() {
 }
 
 // `chromium` for the launcher: the page opens in a tab of a normal window (an app window
-// has no tabs to put in front of it), with the short throttling grace, drawn on the CPU
-// and without the idle animations (on Xvfb they would keep the cores busy throughout).
+// has no tabs to put in front of it), with the short throttling grace, no emulated GPU
+// and no idle animations.
 function browserArgs() {
   return ['--no-sandbox', '--test-type', `--user-data-dir=${dir}/profile`, '--no-first-run',
     '--disable-background-networking', '--disable-component-update',
-    '--disable-gpu', '--force-prefers-reduced-motion',
+    ...STILL_WINDOW_ARGS,
     `--enable-features=IntensiveWakeUpThrottling:grace_period_seconds/${GRACE_S}`,
     `--remote-debugging-port=${DEBUG_PORT}`];
 }

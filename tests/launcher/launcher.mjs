@@ -26,6 +26,9 @@ if (!process.env.QUILLORA_OWN_NETWORK) {
 export const HOST = '127.0.0.1';
 export const PORT = 47813;
 export const APP_ARGS = ['--app=http://127.0.0.1:47813/', '--window-size=1100,860'];
+// For a real browser window on Xvfb: drawn on the CPU and without the idle animations,
+// which with an emulated GPU would keep half of two cores busy for a whole test.
+export const STILL_WINDOW_ARGS = ['--disable-gpu', '--force-prefers-reduced-motion'];
 
 export function launcherBin() {
   assert.ok(process.env.QUILLORA_BIN, 'run through CTest, which says where the launcher is');

@@ -7,7 +7,7 @@ import { mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { chromium } from 'playwright-core';
 import {
-  isRunning, lapse, performance, startLauncher, startXvfb, tempDir, waitListening,
+  STILL_WINDOW_ARGS, isRunning, lapse, performance, startLauncher, startXvfb, tempDir, waitListening,
 } from './launcher.mjs';
 
 const APP = 'http://127.0.0.1:47813/';
@@ -31,9 +31,8 @@ after(async () => {
 });
 
 // `chromium` for the launcher to find: Debian's Chromium with what running as root
-// in a container needs, a fresh profile, and a debugging port to watch the page. It
-// draws on the CPU and without the idle animations: on Xvfb an emulated GPU and the
-// endless animations keep half of two cores busy for the whole test.
+// in a container needs, a fresh profile, a debugging port to watch the page, and no
+// emulated GPU or idle animations.
 function writeBrowserWrapper() {
   mkdirSync(join(dir, 'bin'));
   mkdirSync(join(dir, 'home'));
@@ -42,7 +41,7 @@ export PATH=/usr/bin:/bin HOME=${dir}/home
 cut -d' ' -f5 /proc/$$/stat > ${dir}/browser.pgid
 exec /usr/bin/chromium --no-sandbox --test-type --user-data-dir=${dir}/profile \\
   --no-first-run --disable-background-networking --disable-component-update \\
-  --disable-gpu --force-prefers-reduced-motion \\
+  ${STILL_WINDOW_ARGS.join(' ')} \\
   --remote-debugging-port=${DEBUG_PORT} "$@"
 `, { mode: 0o755 });
 }
