@@ -37,7 +37,15 @@ async function openLesson(i) {
 }
 
 async function press(name, code) {
-  if (code !== undefined) await editorOf().fill(code);
+  if (code !== undefined) {
+    await editorOf().fill(code);
+    // The editor takes typed text in as the page reports its changes; the press comes
+    // once it holds all of it, as it would for a learner.
+    const held = await o.page.waitForFunction((c) => window.__q(
+      `editorRecords.get(document.querySelector('#lvBody .cm-editor')).value`) === c, code, { timeout: 10000 })
+      .then(() => true, () => false);
+    assert.ok(held, `the editor holds ${JSON.stringify(code)}, not ${JSON.stringify(await codeText(o))}`);
+  }
   await tap(o.page.getByRole('button', { name, exact: true }));
 }
 
@@ -51,7 +59,9 @@ async function nextConsole(before, code) {
 
 async function checkTo(code, want) {
   await press('Check my answer', code);
-  await o.page.waitForFunction((w) => document.querySelector('.challenge .status').textContent === w, want);
+  const shown = await o.page.waitForFunction((w) => document.querySelector('.challenge .status').textContent === w, want)
+    .then(() => want, () => status().textContent());
+  assert.equal(shown, want, `the status after checking ${JSON.stringify(await codeText(o))}`);
 }
 
 const economy = () => o.q('({ energy: game.energy, mistakes: cur.mistakes })');
@@ -196,36 +206,40 @@ const runsEnded = (count) => o.page.waitForFunction((n) => window.__terminated >
 // A wrong answer that takes half a second to print.
 const SLOW_WRONG = 'const t = Date.now();\nwhile (Date.now() - t < 500) {}\nprint("late");';
 
+// Sets the code and presses the button, then runs `then` in the same task, so the run
+// is surely still going when `then` happens, however busy the machine.
+function pressThen(name, code, then) {
+  return o.q(`(() => {
+    const ed = editorRecords.get(document.querySelector('#lvBody .cm-editor'));
+    const button = [...document.querySelectorAll('#lvBody button')].find((el) => el.textContent === ${JSON.stringify(name)});
+    ed.value = ${JSON.stringify(code)};
+    button.click();
+    ${then}
+  })()`);
+}
+
 test('a check that ends after its level closed, or after another level opened, counts nowhere', async () => {
   await openLesson(0);
   let ended = await terminated();
-  await press('Check my answer', SLOW_WRONG);
-  await o.q('closeLevel()');
+  await pressThen('Check my answer', SLOW_WRONG, 'closeLevel();');
   await runsEnded(ended + 1);
   assert.equal(await o.q('game.energy'), 5, 'no cell spent after closing');
 
   await openLesson(0);
   ended = await terminated();
-  await press('Check my answer', SLOW_WRONG);
-  await o.q('openLevel(2)');
+  await pressThen('Check my answer', SLOW_WRONG, 'openLevel(2);');
   await runsEnded(ended + 1);
   assert.deepEqual(await economy(), { energy: 5, mistakes: 0 }, 'no mistake counted on the next level');
   assert.equal(await status().textContent(), '');
 });
 
-// Two presses in one go, so the first run is surely still going when the second starts;
-// resolves with the number of workers the second press ended.
+// Two presses in one go; resolves with the number of workers the second press ended.
 function pressTwice(name, first, second) {
-  return o.q(`(() => {
-    const ed = editorRecords.get(document.querySelector('#lvBody .cm-editor'));
-    const button = [...document.querySelectorAll('#lvBody button')].find((el) => el.textContent === ${JSON.stringify(name)});
-    ed.value = ${JSON.stringify(first)};
-    button.click();
+  return pressThen(name, first, `
     ed.value = ${JSON.stringify(second)};
     const before = window.__terminated;
     button.click();
-    return window.__terminated - before;
-  })()`);
+    return window.__terminated - before;`);
 }
 
 test('the newest Run or Check wins: an older run still going is ended and its outcome dropped', async () => {
