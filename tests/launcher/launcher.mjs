@@ -110,6 +110,17 @@ export async function waitListening(launcher, ms = 5000) {
   }
 }
 
+// Resolves once nothing listens on the app port. A launcher stopped while it was
+// starting its window leaves the listener to the window's process until that process
+// has become the browser (which closes it), so the next launcher could not bind.
+export async function waitPortFree(ms = 10000) {
+  const end = performance.now() + ms;
+  while (await canConnect()) {
+    assert.ok(performance.now() < end, 'the app port was still taken');
+    await sleep(20);
+  }
+}
+
 function canConnect() {
   return new Promise((resolve) => {
     const socket = net.connect(PORT, HOST);

@@ -5,7 +5,7 @@ import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { readdirSync, readFileSync } from 'node:fs';
 import {
-  connect, fakeOpener, isRunning, lapse, performance, request, sleep, startLauncher, waitListening,
+  connect, fakeOpener, isRunning, lapse, performance, request, sleep, startLauncher, waitListening, waitPortFree,
 } from './launcher.mjs';
 
 const OWN_HOST = 'Host: 127.0.0.1:47813\r\n';
@@ -16,7 +16,9 @@ after(() => {
   opener.remove();
 });
 
-function start(options) {
+// Each test's launcher starts once the one before has let go of the port.
+async function start(options) {
+  await waitPortFree();
   const launcher = startLauncher({ path: opener.dir, ...options });
   running.push(launcher);
   return launcher;
@@ -65,7 +67,7 @@ function holdOpen(count) {
 
 test('idle connections past the descriptor limit never keep "/ping" waiting', async (t) => {
   for (const { nofile, idle } of [{ nofile: 40, idle: 80 }, { nofile: 1024, idle: 1100 }]) {
-    const launcher = start({ nofile });
+    const launcher = await start({ nofile });
     await waitListening(launcher);
     const hogs = holdOpen(idle);
     await hogs.ready;
@@ -93,7 +95,7 @@ test('idle connections past the descriptor limit never keep "/ping" waiting', as
 });
 
 test('the soft descriptor limit is raised to the hard one', async () => {
-  const launcher = start({ nofile: '256:2048' });
+  const launcher = await start({ nofile: '256:2048' });
   await waitListening(launcher);
   const limits = readFileSync(`/proc/${launcher.proc.pid}/limits`, 'utf8');
   assert.match(limits, /^Max open files\s+2048\s+2048\s/m);
@@ -102,41 +104,48 @@ test('the soft descriptor limit is raised to the hard one', async () => {
 });
 
 test('a request must arrive within 30 s: slow headers and idle connections are closed', async (t) => {
-  const launcher = start();
+  const launcher = await start();
   await waitListening(launcher);
-  // The page's heartbeats keep the launcher alive meanwhile, each on a new connection.
-  const beats = setInterval(() => request('/ping').catch(() => {}), 4000);
   const closedAfter = (socket, since) => new Promise((resolve) => {
     socket.once('close', () => resolve((performance.now() - since) / 1000));
   });
-  // One sends a header line every 5 s and never finishes; one is served, then idle;
-  // one sends nothing at all.
-  const slow = await connect();
-  const slowSince = performance.now();
-  const slowClosed = closedAfter(slow, slowSince);
-  slow.write(`GET / HTTP/1.1\r\n${OWN_HOST}`);
-  const drip = setInterval(() => slow.write('X-Drip: 1\r\n'), 5000);
-  const served = await connect();
-  served.write(`GET /ping HTTP/1.1\r\n${OWN_HOST}\r\n`);
-  const answer = await Promise.race([
-    new Promise((resolve) => { served.once('data', () => resolve('answered')); served.once('close', () => resolve('closed')); }),
-    lapse(10000).then(() => 'nothing'),
-  ]);
-  assert.equal(answer, 'answered', `the served connection: ${answer}; launcher said ${launcher.stderr()}`);
-  const servedClosed = closedAfter(served, performance.now());
-  const silent = await connect();
-  const silentClosed = closedAfter(silent, performance.now());
+  const sockets = [];
+  const opened = async () => {
+    const socket = await connect();
+    sockets.push(socket);
+    return socket;
+  };
+  // The page's heartbeats keep the launcher alive meanwhile, each on a new connection.
+  const beats = setInterval(() => request('/ping').catch(() => {}), 4000);
+  let drip = null;
   try {
+    // One sends a header line every 5 s and never finishes; one is served, then idle;
+    // one sends nothing at all.
+    const slow = await opened();
+    const slowClosed = closedAfter(slow, performance.now());
+    slow.write(`GET / HTTP/1.1\r\n${OWN_HOST}`);
+    drip = setInterval(() => slow.write('X-Drip: 1\r\n'), 5000);
+    const served = await opened();
+    served.write(`GET /ping HTTP/1.1\r\n${OWN_HOST}\r\n`);
+    const answer = await Promise.race([
+      new Promise((resolve) => { served.once('data', () => resolve('answered')); served.once('close', () => resolve('closed')); }),
+      lapse(10000).then(() => 'nothing'),
+    ]);
+    assert.equal(answer, 'answered', `the served connection: ${answer}; launcher said ${launcher.stderr()}`);
+    const servedClosed = closedAfter(served, performance.now());
+    const silent = await opened();
+    const silentClosed = closedAfter(silent, performance.now());
     const seconds = await Promise.race([Promise.all([slowClosed, servedClosed, silentClosed]), lapse(45000)]);
     assert.ok(seconds, 'a connection was still open 45 s on');
     t.diagnostic(`closed after ${seconds.map((s) => s.toFixed(1)).join(', ')} s`);
     for (const [what, s] of [['slow header', seconds[0]], ['idle after an answer', seconds[1]], ['silent', seconds[2]]]) {
       assert.ok(s >= 29.5 && s < 33, `${what}: closed after ${s} s`);
     }
+    assert.ok(isRunning(launcher));
   } finally {
+    // Nothing of this test may keep the process alive once it has failed.
     clearInterval(drip);
     clearInterval(beats);
-    [slow, served, silent].forEach((s) => s.destroy());
+    sockets.forEach((s) => s.destroy());
   }
-  assert.ok(isRunning(launcher));
 });
