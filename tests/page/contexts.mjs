@@ -1,16 +1,19 @@
-// Browser contexts kept for the next page of the same file. A new context costs Chromium
-// about three times what a fresh page in a used one does (a window of its own with its
-// own helper renderer), and most tests open several pages. A context goes back to the
-// pool only as a fresh one would start: its pages closed, its routes removed and the
-// app's origins' storage cleared; one whose clock was faked is closed instead, since a
-// clock once installed stays for the context's life.
+// Browser pages kept for the next test of the same file. A new page costs Chromium a
+// renderer process of its own (about half a second of CPU, three times what sending a
+// used page back to about:blank does), and a new context a window on top of that. A page
+// goes back to the pool only as a fresh one would start: its init scripts, listeners and
+// routes removed, any other page of its context closed, its viewport and media reset,
+// and the app's origins' storage cleared. (The tab's session storage stays: the page
+// keeps nothing there, and what a test puts there is marked as its own.) A context whose
+// clock was faked is closed instead, since a clock once installed stays for its life.
 
 const VIEW = { width: 1100, height: 860 };
 const ORIGINS = ['http://127.0.0.1:47813', 'http://localhost:47813'];
 
-const pools = new WeakMap(); // browser -> Map(touch -> [{ context, page }])
-const owners = new WeakMap(); // context -> { browser, touch }
+const pools = new WeakMap(); // browser -> Map(touch -> [{ context, page, cdp }])
+const owners = new WeakMap(); // context -> { browser, touch, page, cdp }
 const timed = new WeakSet(); // contexts whose clock was faked
+const inits = new WeakMap(); // page -> init scripts' disposables
 
 function poolOf(browser, touch) {
   if (!pools.has(browser)) pools.set(browser, new Map());
@@ -19,14 +22,18 @@ function poolOf(browser, touch) {
   return byKind.get(touch);
 }
 
-// A fresh page in a context with nothing left from earlier pages. A test that fakes the
-// clock gets a context of its own.
+// A page with nothing left from earlier tests. A test that fakes the clock gets a
+// context of its own.
 export async function freshPage(browser, { touch = false, clock = false } = {}) {
   const pool = poolOf(browser, touch);
-  if (!clock && pool.length) return pool.pop();
+  if (!clock && pool.length) {
+    const kept = pool.pop();
+    owners.set(kept.context, { browser, touch, page: kept.page, cdp: kept.cdp });
+    return kept;
+  }
   const context = await browser.newContext({ viewport: VIEW, reducedMotion: 'reduce', hasTouch: touch });
-  owners.set(context, { browser, touch });
   const page = await context.newPage();
+  owners.set(context, { browser, touch, page, cdp: null });
   return { context, page };
 }
 
@@ -34,22 +41,43 @@ export function markTimed(context) {
   timed.add(context);
 }
 
-// Ends a test's context: back to the pool, emptied, or closed.
+// As page.addInitScript, but removed again before the page serves the next test.
+export async function addInit(page, ...args) {
+  const disposable = await page.addInitScript(...args);
+  if (!inits.has(page)) inits.set(page, []);
+  inits.get(page).push(disposable);
+}
+
+async function emptied(context, owner) {
+  const { page } = owner;
+  await context.unrouteAll({ behavior: 'ignoreErrors' });
+  for (const p of context.pages()) if (p !== page) await p.close();
+  await page.unrouteAll({ behavior: 'ignoreErrors' });
+  for (const d of inits.get(page) || []) await d.dispose();
+  inits.delete(page);
+  // The only events the harness and the tests listen to.
+  for (const event of ['pageerror', 'console']) page.removeAllListeners(event);
+  // Leaves the app first, so that nothing it still runs can write after the clearing.
+  await page.goto('about:blank');
+  const size = page.viewportSize();
+  if (!size || size.width !== VIEW.width || size.height !== VIEW.height) await page.setViewportSize(VIEW);
+  await page.emulateMedia({ reducedMotion: 'reduce', media: null, colorScheme: null });
+  const cdp = owner.cdp || await context.newCDPSession(page);
+  for (const origin of ORIGINS) {
+    await cdp.send('Storage.clearDataForOrigin', { origin, storageTypes: 'all' });
+  }
+  return { context, page, cdp };
+}
+
+// Ends a test's context: its page back to the pool, emptied, or the context closed.
 export async function releaseContext(context) {
   const owner = owners.get(context);
-  if (!owner || timed.has(context) || !context.pages().length) {
+  if (!owner || timed.has(context) || owner.page.isClosed()) {
     await context.close();
     return;
   }
   try {
-    await context.unrouteAll({ behavior: 'ignoreErrors' });
-    for (const p of context.pages()) await p.close();
-    // Cleared through the next page, once the closed ones can write nothing more.
-    const page = await context.newPage();
-    const cdp = await context.newCDPSession(page);
-    for (const origin of ORIGINS) await cdp.send('Storage.clearDataForOrigin', { origin, storageTypes: 'all' });
-    await cdp.detach();
-    poolOf(owner.browser, owner.touch).push({ context, page });
+    poolOf(owner.browser, owner.touch).push(await emptied(context, owner));
   } catch (err) {
     await context.close().catch(() => {});
   }

@@ -10,7 +10,7 @@ import { dirname, join } from 'node:path';
 import assert from 'node:assert/strict';
 import { assets, FONT_CSS_PATH, THREE_PATH } from '../../tools/page-assets.mjs';
 import { assetHeaders, pageHeaders } from '../../tools/page-headers.mjs';
-import { freshPage, markTimed, releaseContext } from './contexts.mjs';
+import { addInit, freshPage, markTimed, releaseContext } from './contexts.mjs';
 
 export const APP = 'http://127.0.0.1:47813/';
 // The launcher's own headers for a built page (made by the same code the build embeds
@@ -108,7 +108,7 @@ export async function openPage(browser, opts = {}) {
   page.on('console', (m) => {
     if (m.text().startsWith(VIOLATION)) violations.push(m.text().slice(VIOLATION.length));
   });
-  await page.addInitScript((prefix) => {
+  await addInit(page, (prefix) => {
     const report = console.error.bind(console);
     addEventListener('securitypolicyviolation', (e) => {
       report(`${prefix}${e.violatedDirective} blocked ${e.blockedURI || 'inline'}`
@@ -132,13 +132,14 @@ export async function openPage(browser, opts = {}) {
     return route.abort();
   });
   if (opts.storage) {
-    await page.addInitScript((items) => {
-      if (sessionStorage.getItem('__seeded')) return;
-      sessionStorage.setItem('__seeded', '1');
+    // Seeded on this test's first load only, not on its reloads.
+    await addInit(page, ([items, mark]) => {
+      if (sessionStorage.getItem('__seeded') === mark) return;
+      sessionStorage.setItem('__seeded', mark);
       for (const [k, v] of Object.entries(items)) localStorage.setItem(k, v);
-    }, opts.storage);
+    }, [opts.storage, String(Math.random())]);
   }
-  if (opts.init) await page.addInitScript(opts.init);
+  if (opts.init) await addInit(page, opts.init);
   if (opts.clock !== undefined) {
     markTimed(context);
     // Installed a minute earlier: the clock runs until paused, and pausing at a time
