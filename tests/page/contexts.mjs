@@ -4,36 +4,39 @@
 // goes back to the pool only as a fresh one would start: its init scripts, listeners and
 // routes removed, any other page of its context closed, its viewport and media reset,
 // and the app's origins' storage cleared. (The tab's session storage stays: the page
-// keeps nothing there, and what a test puts there is marked as its own.) A context whose
-// clock was faked is closed instead, since a clock once installed stays for its life.
+// keeps nothing there, and what a test puts there is marked as its own.) A clock once
+// installed stays for its context's life, so pages whose tests fake the clock from the
+// start have a pool of their own, where each test installs it again at its own time;
+// a context whose clock was faked partway through a test is closed instead.
 
 const VIEW = { width: 1100, height: 860 };
 const ORIGINS = ['http://127.0.0.1:47813', 'http://localhost:47813'];
 
-const pools = new WeakMap(); // browser -> Map(touch -> [{ context, page, cdp }])
-const owners = new WeakMap(); // context -> { browser, touch, page, cdp }
-const timed = new WeakSet(); // contexts whose clock was faked
+const pools = new WeakMap(); // browser -> Map(kind -> [{ context, page, cdp }])
+const owners = new WeakMap(); // context -> { browser, kind, page, cdp }
+const timed = new WeakSet(); // contexts whose clock was faked partway through a test
 const inits = new WeakMap(); // page -> init scripts' disposables
 
-function poolOf(browser, touch) {
+function poolOf(browser, kind) {
   if (!pools.has(browser)) pools.set(browser, new Map());
   const byKind = pools.get(browser);
-  if (!byKind.has(touch)) byKind.set(touch, []);
-  return byKind.get(touch);
+  if (!byKind.has(kind)) byKind.set(kind, []);
+  return byKind.get(kind);
 }
 
-// A page with nothing left from earlier tests. A test that fakes the clock gets a
-// context of its own.
+// A page with nothing left from earlier tests, from the pool of its kind: touch screen
+// or not, clock faked from the start or not.
 export async function freshPage(browser, { touch = false, clock = false } = {}) {
-  const pool = poolOf(browser, touch);
-  if (!clock && pool.length) {
+  const kind = `${touch ? 'touch' : 'mouse'}/${clock ? 'clock' : 'real'}`;
+  const pool = poolOf(browser, kind);
+  if (pool.length) {
     const kept = pool.pop();
-    owners.set(kept.context, { browser, touch, page: kept.page, cdp: kept.cdp });
+    owners.set(kept.context, { browser, kind, page: kept.page, cdp: kept.cdp });
     return kept;
   }
   const context = await browser.newContext({ viewport: VIEW, reducedMotion: 'reduce', hasTouch: touch });
   const page = await context.newPage();
-  owners.set(context, { browser, touch, page, cdp: null });
+  owners.set(context, { browser, kind, page, cdp: null });
   return { context, page };
 }
 
@@ -77,7 +80,7 @@ export async function releaseContext(context) {
     return;
   }
   try {
-    poolOf(owner.browser, owner.touch).push(await emptied(context, owner));
+    poolOf(owner.browser, owner.kind).push(await emptied(context, owner));
   } catch (err) {
     await context.close().catch(() => {});
   }

@@ -141,7 +141,6 @@ export async function openPage(browser, opts = {}) {
   }
   if (opts.init) await addInit(page, opts.init);
   if (opts.clock !== undefined) {
-    markTimed(context);
     // Installed a minute earlier: the clock runs until paused, and pausing at a time
     // already passed (even by a millisecond, as on a loaded machine) throws.
     await page.clock.install({ time: new Date(opts.clock).getTime() - 60000 });
