@@ -2,7 +2,7 @@
 // Check with its energy and shape gates, and runs that end late or are overtaken.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, openPage, finishPage, tap, codeText, markedLine } from './harness.mjs';
+import { launchBrowser, openPage, finishPage, tap, codeText, editorAt, markedLine } from './harness.mjs';
 
 const M = '\u2212';
 const TIMEOUT_LINE = 'Stopped: your code ran too long. Is there a loop that never ends?';
@@ -41,9 +41,8 @@ async function press(name, code) {
     await editorOf().fill(code);
     // The editor takes typed text in as the page reports its changes; the press comes
     // once it holds all of it, as it would for a learner.
-    const held = await o.page.waitForFunction((c) => window.__q(
-      `editorRecords.get(document.querySelector('#lvBody .cm-editor')).value`) === c, code, { timeout: 10000 })
-      .then(() => true, () => false);
+    const held = await o.page.waitForFunction(([c, value]) => window.__q(value) === c,
+      [code, `${editorAt()}.value`], { timeout: 10000 }).then(() => true, () => false);
     assert.ok(held, `the editor holds ${JSON.stringify(code)}, not ${JSON.stringify(await codeText(o))}`);
   }
   await tap(o.page.getByRole('button', { name, exact: true }));
@@ -210,7 +209,7 @@ const SLOW_WRONG = 'const t = Date.now();\nwhile (Date.now() - t < 500) {}\nprin
 // is surely still going when `then` happens, however busy the machine.
 function pressThen(name, code, then) {
   return o.q(`(() => {
-    const ed = editorRecords.get(document.querySelector('#lvBody .cm-editor'));
+    const ed = ${editorAt()};
     const button = [...document.querySelectorAll('#lvBody button')].find((el) => el.textContent === ${JSON.stringify(name)});
     ed.value = ${JSON.stringify(code)};
     button.click();

@@ -245,15 +245,20 @@ export function tap(locator) {
   return locator.click({ force: true });
 }
 
-// A code editor's text as the page reads it, by a selector of its box (.cm-editor).
-export function codeText(opened, box = '#lvBody .cm-editor') {
-  return opened.q(`editorRecords.get(document.querySelector(${JSON.stringify(box)})).value`);
+// The page's record of a code editor, as source for q(), by a selector of its box (.cm-editor).
+export function editorAt(box = '#lvBody .cm-editor') {
+  return `editorRecords.get(document.querySelector(${JSON.stringify(box)}))`;
+}
+
+// A code editor's text as the page reads it.
+export function codeText(opened, box) {
+  return opened.q(`${editorAt(box)}.value`);
 }
 
 // Sets a code editor's text as one change, as Reset does; for steps that must happen
 // without a pause between them. Typing goes through the editor itself (locator.fill).
-export function setCodeText(opened, text, box = '#lvBody .cm-editor') {
-  return opened.q(`editorRecords.get(document.querySelector(${JSON.stringify(box)})).value = ${JSON.stringify(text)}`);
+export function setCodeText(opened, text, box) {
+  return opened.q(`${editorAt(box)}.value = ${JSON.stringify(text)}`);
 }
 
 // The line the code editor marks as wrong: its number among the shown lines and its
