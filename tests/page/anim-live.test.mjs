@@ -13,7 +13,7 @@ const TOO_LONG = 'Error while running: your code ran too long in one frame (over
 const open = openLesson('a3');
 
 let browser;
-before(async () => { browser = await launchBrowser({ gpu: true }); });
+before(async () => { browser = await launchBrowser({ webgl: true }); });
 after(() => browser.close());
 
 const errorLine = (page) => page.locator('#lvBody p.status.fail').textContent();

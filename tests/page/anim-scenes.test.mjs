@@ -6,7 +6,7 @@ import { launchBrowser, openPage, finishPage } from './harness.mjs';
 import { CLOCK, json, near, part, start, slide, press, snippet } from './anim-browser.mjs';
 
 let browser;
-before(async () => { browser = await launchBrowser({ gpu: true }); });
+before(async () => { browser = await launchBrowser({ webgl: true }); });
 after(() => browser.close());
 
 test('a4: the ping-pong timeline, scrubbing, easings, the graph and the readout agree', async () => {

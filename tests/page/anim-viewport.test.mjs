@@ -11,7 +11,7 @@ const FALLBACK = 'This lesson needs 3D graphics (WebGL), which did not load here
 const open = (id) => `loadThree().then(() => { state.track = 'animation'; openLevel(${AT[id]}); })`;
 
 let browser;
-before(async () => { browser = await launchBrowser({ gpu: true }); });
+before(async () => { browser = await launchBrowser({ webgl: true }); });
 after(() => browser.close());
 
 // The open lesson's viewport as the learner sees it.

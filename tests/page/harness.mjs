@@ -29,12 +29,15 @@ export function pageFile(test = true) {
 // Both builds of the page load the same editor bundle, built beside them.
 const ASSETS = new Map(assets(pageFile()).map((a) => [a.path, { ...a, headers: Object.fromEntries(assetHeaders(a)) }]));
 
-// A headless machine has no GPU: emulating one (SwiftShader) makes every frame cost
-// seconds of CPU, so only files that draw WebGL or compare screenshots pixel for pixel
-// ask for it ({ gpu: true }; drawing on the CPU may differ by one colour level between
-// two frames of the same picture); the rest draw on the CPU as a machine without a GPU does.
-export function launchBrowser({ gpu = false } = {}) {
-  const drawing = gpu ? ['--use-angle=swiftshader', '--enable-unsafe-swiftshader'] : ['--disable-gpu'];
+// A headless machine has no GPU, and emulating one (SwiftShader) costs a core or two for
+// every frame the page composites while anything on it moves. So files that draw WebGL
+// get the emulated GPU for WebGL alone ({ webgl: true }), their frames put together on the
+// CPU as the rest draw; only comparing page frames pixel for pixel takes the emulated GPU
+// throughout ({ gpu: true }), since drawing on the CPU may differ by one colour level
+// between two frames of the same picture.
+const SWIFTSHADER = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader'];
+export function launchBrowser({ webgl = false, gpu = false } = {}) {
+  const drawing = gpu ? SWIFTSHADER : webgl ? [...SWIFTSHADER, '--disable-gpu-compositing'] : ['--disable-gpu'];
   return chromium.launch({
     executablePath: '/usr/bin/chromium',
     headless: true,

@@ -17,7 +17,7 @@ const NARROW = { width: 390, height: 844 };
 let browser;
 let fresh; // a fresh coding world, for the checks that change nothing
 before(async () => {
-  browser = await launchBrowser({ gpu: true });
+  browser = await launchBrowser();
   fresh = await open('coding');
 });
 after(async () => {
@@ -28,9 +28,9 @@ after(async () => {
 // Opens the page on world t with the given stars per track ({coding: {c1: 2}}).
 // Reduced motion stills the ring and Davurevi, so an idle map draws no frames; on a
 // busy machine the waits for a steady element get generous time.
-async function open(t, stars = {}, viewport = WIDE) {
+async function open(t, stars = {}, viewport = WIDE, on = browser) {
   const record = { coding: {}, animation: {}, robotics: {}, ...stars };
-  const o = await openPage(browser, {
+  const o = await openPage(on, {
     url: 'http://127.0.0.1:47813/#' + t,
     viewport,
     reducedMotion: 'reduce',
@@ -340,19 +340,25 @@ test('axe finds nothing on the map beyond the fixed colours; the tab bar keeps i
 });
 
 // The band from the window's top to the banner's lower edge is solid: whatever part of
-// the map scrolls under it, it looks the same.
+// the map scrolls under it, it looks the same. Compared pixel for pixel, so drawn with
+// the emulated GPU throughout.
 test('nothing of the map shows between the heads-up bar and the banner while it scrolls', async () => {
-  for (const viewport of [WIDE, NARROW]) {
-    const o = await open('coding', {}, viewport);
-    const band = async (y) => {
-      await o.page.evaluate((top) => window.scrollTo({ top, behavior: 'instant' }), y);
-      return o.page.screenshot({ clip: { x: 0, y: 0, width: viewport.width, height: 98 }, animations: 'disabled' });
-    };
-    // The web fonts may swap in after boot: the band is compared once they have.
-    await o.page.evaluate(() => document.fonts.ready.then(() => true));
-    const first = await band(300);
-    for (const y of [700, 1000, 1300]) assert.ok(first.equals(await band(y)), `scrolled to ${y} at ${viewport.width}`);
-    await close(o);
+  const gpu = await launchBrowser({ gpu: true });
+  try {
+    for (const viewport of [WIDE, NARROW]) {
+      const o = await open('coding', {}, viewport, gpu);
+      const band = async (y) => {
+        await o.page.evaluate((top) => window.scrollTo({ top, behavior: 'instant' }), y);
+        return o.page.screenshot({ clip: { x: 0, y: 0, width: viewport.width, height: 98 }, animations: 'disabled' });
+      };
+      // The web fonts may swap in after boot: the band is compared once they have.
+      await o.page.evaluate(() => document.fonts.ready.then(() => true));
+      const first = await band(300);
+      for (const y of [700, 1000, 1300]) assert.ok(first.equals(await band(y)), `scrolled to ${y} at ${viewport.width}`);
+      await close(o);
+    }
+  } finally {
+    await gpu.close();
   }
 });
 

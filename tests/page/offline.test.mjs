@@ -14,7 +14,7 @@ const FACES = [
 ];
 
 let browser;
-before(async () => { browser = await launchBrowser({ gpu: true }); });
+before(async () => { browser = await launchBrowser({ webgl: true }); });
 after(async () => { await browser.close(); });
 
 // Everything the page fetched came from its own address (or from itself: blob, data).

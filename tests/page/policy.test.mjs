@@ -8,7 +8,7 @@ import { readFileSync } from 'node:fs';
 import { launchBrowser, openPage, finishPage, assertClean, headersFor, pageFile } from './harness.mjs';
 
 let browser;
-before(async () => { browser = await launchBrowser({ gpu: true }); });
+before(async () => { browser = await launchBrowser({ webgl: true }); });
 after(async () => { await browser.close(); });
 
 test('the page, three.js, workers, eval and the heartbeat all run under the policy', async () => {
