@@ -3,15 +3,15 @@
 set_tests_properties(launcher.grace launcher.heartbeat launcher.clock launcher.foreign
   PROPERTIES TIMEOUT 240)
 # Every heartbeat must be answered within a second while the launcher is out of
-# descriptors: four slots, so at most one browser file runs beside it, and it goes first.
-set_tests_properties(launcher.limits PROPERTIES PROCESSORS 4 COST 400)
+# descriptors: two browser slots, so at most one browser file runs beside it, and it goes first.
+set_tests_properties(launcher.limits PROPERTIES RESOURCE_GROUPS browsers:2 COST 400)
 # These two run a real browser, drawn on the CPU and standing still, so mostly waiting;
-# the one that keeps the page's thread busy for 40 s takes two slots.
+# the one that keeps the page's thread busy for 40 s takes a browser slot.
 if(TEST launcher.window)
   set_tests_properties(launcher.window PROPERTIES TIMEOUT 360)
 endif()
 if(TEST launcher.heartbeat-window)
-  set_tests_properties(launcher.heartbeat-window PROPERTIES PROCESSORS 2)
+  set_tests_properties(launcher.heartbeat-window PROPERTIES RESOURCE_GROUPS browsers:1)
 endif()
 
 # Preloaded into the launcher to step its wall clock.

@@ -1,7 +1,8 @@
 # The Windows tests: each wine test file makes its own wine prefix (tens of seconds on a
-# busy machine) and waits out the launcher's idle end, and only one runs wine at a time.
+# busy machine, keeping a core busy like a browser) and waits out the launcher's idle end;
+# only one runs wine at a time.
 foreach(name windows.serve windows.browser)
   if(TEST ${name})
-    set_tests_properties(${name} PROPERTIES TIMEOUT 900 RESOURCE_LOCK wine PROCESSORS 2)
+    set_tests_properties(${name} PROPERTIES TIMEOUT 900 RESOURCE_LOCK wine RESOURCE_GROUPS browsers:1)
   endif()
 endforeach()
