@@ -40,11 +40,22 @@ export class Wine {
     this.children = new Set();
   }
 
-  // Makes the prefix (tens of seconds on a busy machine).
+  // Makes the prefix (tens of seconds on a busy machine). On a loaded machine wineboot
+  // has once ended with status 1 and no reason given; one more try in an emptied prefix
+  // tells that apart from a wine that cannot make one.
   init() {
-    const r = spawnSync('wine', ['wineboot', '--init'],
+    const boot = () => spawnSync('wine', ['wineboot', '--init'],
       { env: this.env, encoding: 'utf8', timeout: 240000 });
-    assert.equal(r.status, 0, `wineboot failed: ${r.error || ''}${r.stderr}`);
+    let r = boot();
+    if (r.status !== 0) {
+      const first = `${r.error || ''}${r.stderr}`;
+      console.error(`wineboot failed, trying once more: ${first}`);
+      spawnSync('wineserver', ['-k'], { env: this.env, timeout: 60000 });
+      rmSync(this.dir, { recursive: true, force: true });
+      mkdirSync(this.dir);
+      r = boot();
+      assert.equal(r.status, 0, `wineboot failed twice: ${first}\n${r.error || ''}${r.stderr}`);
+    }
     spawnSync('wineserver', ['-w'], { env: this.env, timeout: 60000 });
     return this;
   }
