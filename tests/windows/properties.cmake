@@ -6,3 +6,17 @@ foreach(name windows.serve windows.browser)
     set_tests_properties(${name} PROPERTIES TIMEOUT 900 RESOURCE_LOCK wine RESOURCE_GROUPS browsers:1)
   endif()
 endforeach()
+
+# The cross build (set up by tools/build) is made here, first and beside the suite's
+# lighter starting tests, rather than before the suite; a build already made is quick.
+find_program(MINGW_CXX x86_64-w64-mingw32-g++-posix)
+if(MINGW_CXX)
+  add_test(NAME windows.build COMMAND ${CMAKE_COMMAND} --build ${CMAKE_SOURCE_DIR}/build-win -j 2)
+  set_tests_properties(windows.build PROPERTIES FIXTURES_SETUP windows_programs
+    COST 500 RESOURCE_GROUPS browsers:1)
+  foreach(name windows.exe windows.serve windows.browser)
+    if(TEST ${name})
+      set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED windows_programs)
+    endif()
+  endforeach()
+endif()

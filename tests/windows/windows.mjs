@@ -34,7 +34,7 @@ export function skipReason() {
 export function requireBuilt(...files) {
   for (const file of files) {
     assert.ok(existsSync(file), `${file} is missing: MinGW-w64 is installed, so tools/build ` +
-      'should have cross-built it');
+      '(or the suite\'s windows.build) should have cross-built it');
   }
 }
 
