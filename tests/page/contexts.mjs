@@ -1,6 +1,7 @@
 // Browser pages kept for the next test of the same file. A new page costs Chromium a
 // renderer process of its own (about half a second of CPU, three times what sending a
-// used page back to about:blank does), and a new context a window on top of that. A page
+// used page back to about:blank does), and a new context a window on top of that; a kept
+// page keeps its renderer too (leaveForBlank). A page
 // goes back to the pool only as a fresh one would start: its init scripts, listeners and
 // routes removed, any other page of its context closed, its viewport and media reset,
 // and the app's origins' storage cleared. (The tab's session storage stays: the page
@@ -51,6 +52,29 @@ export async function addInit(page, ...args) {
   inits.get(page).push(disposable);
 }
 
+// The page itself goes to about:blank, and the next test's app comes back into the same
+// renderer. Sent from the browser instead (page.goto), each of the two navigations starts
+// a renderer process of its own, which doubles what a test's page costs in CPU. A page
+// that does not answer within LEAVE_MS is sent from the browser after all.
+const LEAVE_MS = 10000;
+
+async function leaveForBlank(page) {
+  const left = Promise.all([
+    page.waitForURL('about:blank', { timeout: LEAVE_MS }),
+    page.evaluate(() => { location.replace('about:blank'); }),
+  ]);
+  let timer;
+  const late = new Promise((_, fail) => { timer = setTimeout(() => fail(new Error('no answer')), LEAVE_MS); });
+  try {
+    await Promise.race([left, late]);
+  } catch (err) {
+    left.catch(() => {});
+    await page.goto('about:blank');
+  } finally {
+    clearTimeout(timer);
+  }
+}
+
 async function emptied(context, owner) {
   const { page } = owner;
   await context.unrouteAll({ behavior: 'ignoreErrors' });
@@ -61,7 +85,7 @@ async function emptied(context, owner) {
   // The only events the harness and the tests listen to.
   for (const event of ['pageerror', 'console']) page.removeAllListeners(event);
   // Leaves the app first, so that nothing it still runs can write after the clearing.
-  await page.goto('about:blank');
+  await leaveForBlank(page);
   const size = page.viewportSize();
   if (!size || size.width !== VIEW.width || size.height !== VIEW.height) await page.setViewportSize(VIEW);
   await page.emulateMedia({ reducedMotion: 'reduce', media: null, colorScheme: null });
