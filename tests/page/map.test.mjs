@@ -3,7 +3,7 @@
 // play, where the map scrolls, and what clicking a level does.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, openPage, assertClean, injectAxe } from './harness.mjs';
+import { launchBrowser, openPage, finishPage, injectAxe } from './harness.mjs';
 
 
 const ORDER = {
@@ -40,10 +40,8 @@ async function open(t, stars = {}, viewport = WIDE, on = browser) {
   return o;
 }
 
-async function close(o) {
-  assertClean(o);
-  await o.context.close();
-}
+// Checks the page stayed clean and keeps it for the next test's map.
+const close = finishPage;
 
 // Every level stars ids[k] = 1 + (k mod 3).
 function starred(ids) {
