@@ -1,6 +1,7 @@
 #!/usr/bin/env node
 // Measures the page's boot beside a blank page, in one run on this machine: fresh loads
-// of each, taken in turn, in headless Chromium with no outside requests (three.js comes
+// of each, taken in turn, in headless Chromium with no outside requests and, as in the
+// app's own window, no address bar's pop-ups loading beside the page (three.js comes
 // from the npm package and the code editor's bundle from the build, at the launcher's paths;
 // the web fonts are refused). Prints the medians of DOMContentLoaded (the map is built by
 // then), of the first contentful paint (which may be the page's static frame, painted
@@ -15,6 +16,7 @@ import { readFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { chromium } from 'playwright-core';
 import { FONT_DIR, assets } from './page-assets.mjs';
+import { NO_POPUPS } from './no-popups.mjs';
 
 const argv = process.argv.slice(2);
 const beforeAt = argv.indexOf('--before');
@@ -37,7 +39,8 @@ const browser = await chromium.launch({
   // Drawn on the CPU: an emulated GPU (SwiftShader) takes seconds over a first frame that
   // any real GPU, or Chromium's own CPU drawing, makes in milliseconds.
   args: ['--no-sandbox', '--disable-gpu',
-    '--disable-background-networking', '--disable-component-update', '--no-first-run'],
+    '--disable-background-networking', '--disable-component-update', '--no-first-run', ...NO_POPUPS.args],
+  ignoreDefaultArgs: NO_POPUPS.ignore,
 });
 
 async function load(body, then) {

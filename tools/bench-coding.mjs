@@ -10,6 +10,7 @@
 // Run after a build: node tools/bench-coding.mjs [build dir]
 import { chromium } from 'playwright-core';
 import { assets } from './page-assets.mjs';
+import { NO_POPUPS } from './no-popups.mjs';
 import { readFileSync } from 'node:fs';
 import { join, resolve, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -30,7 +31,8 @@ const SERVED = new Map(assets(join(build, 'page', 'quillora.html')).map((a) => [
 const browser = await chromium.launch({
   executablePath: '/usr/bin/chromium',
   headless: true,
-  args: ['--no-sandbox', '--disable-background-networking', '--disable-component-update'],
+  args: ['--no-sandbox', '--disable-background-networking', '--disable-component-update', ...NO_POPUPS.args],
+  ignoreDefaultArgs: NO_POPUPS.ignore,
 });
 
 // isolated: with the launcher's headers (opener and embedder policies included).

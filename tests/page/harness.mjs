@@ -6,10 +6,10 @@
 import { chromium } from 'playwright-core';
 import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
-import { dirname, join } from 'node:path';
 import assert from 'node:assert/strict';
 import { assets, FONT_CSS_PATH, THREE_PATH } from '../../tools/page-assets.mjs';
 import { assetHeaders, pageHeaders } from '../../tools/page-headers.mjs';
+import { NO_POPUPS } from '../../tools/no-popups.mjs';
 import { addInit, freshPage, markTimed, releaseContext } from './contexts.mjs';
 
 export const APP = 'http://127.0.0.1:47813/';
@@ -42,30 +42,10 @@ export function launchBrowser({ webgl = false, gpu = false } = {}) {
     executablePath: '/usr/bin/chromium',
     headless: true,
     args: ['--no-sandbox', ...drawing,
-      '--disable-background-networking', '--disable-component-update', '--no-first-run', ...FEATURES.args],
-    ignoreDefaultArgs: FEATURES.ignore,
+      '--disable-background-networking', '--disable-component-update', '--no-first-run', ...NO_POPUPS.args],
+    ignoreDefaultArgs: NO_POPUPS.ignore,
   });
 }
-
-// Every browser window (one a context) keeps two hidden address-bar pop-ups, each a
-// renderer of its own that costs seconds of CPU, and a headless window never shows them.
-// Chromium reads only the last --disable-features, so the switch that turns them off
-// carries Playwright's own list too, read from the pinned package; without that list the
-// pop-ups stay rather than Playwright's switches being lost.
-const FEATURES = (() => {
-  const own = ['WebUIOmniboxPopup', 'WebUIOmniboxAimPopup'];
-  let theirs = [];
-  try {
-    const dir = dirname(createRequire(import.meta.url).resolve('playwright-core/package.json'));
-    const source = readFileSync(join(dir, 'lib/coreBundle.js'), 'utf8');
-    const list = /disabledFeatures = \[([^\]]*)\]\.filter\(Boolean\)/.exec(source);
-    if (list) theirs = [...list[1].replace(/\/\/.*$/gm, '').matchAll(/"([A-Za-z0-9]+)"/g)].map((m) => m[1]);
-  } catch (err) {
-    theirs = [];
-  }
-  if (!theirs.length) return { args: [], ignore: [] };
-  return { args: ['--disable-features=' + [...theirs, ...own].join(',')], ignore: ['--disable-features=' + theirs.join(',')] };
-})();
 
 // Options: url (default the app address), test (the test build with window.__q, default
 //   true), noThree (three.js's request fails), storage ({key: text} put in local storage before the
