@@ -9,6 +9,7 @@
 // Run after a build: node tools/bench-robotics.mjs [build dir]
 import { chromium } from 'playwright-core';
 import { assets } from './page-assets.mjs';
+import { NO_POPUPS } from './no-popups.mjs';
 import { readFileSync } from 'node:fs';
 import { join, resolve, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -38,7 +39,8 @@ const SERVED = new Map(assets(join(build, 'page', 'quillora.html')).map((a) => [
 const browser = await chromium.launch({
   executablePath: '/usr/bin/chromium',
   headless: true,
-  args: ['--no-sandbox', '--disable-background-networking', '--disable-component-update'],
+  args: ['--no-sandbox', '--disable-background-networking', '--disable-component-update', ...NO_POPUPS.args],
+  ignoreDefaultArgs: NO_POPUPS.ignore,
 });
 
 async function measure(name, index, start) {
@@ -55,8 +57,8 @@ async function measure(name, index, start) {
   const page = await context.newPage();
   await page.addInitScript(timeFrames);
   await page.goto(APP);
-  // The editor comes after boot; the lab is opened once it has.
-  await page.evaluate((i) => window.__q(`loadEditorLib().then(() => { setTrack('robotics'); openLevel(${i}); })`), index);
+  // The editor comes after boot; the lab is opened once it has, the first welcome closed.
+  await page.evaluate((i) => window.__q(`closeWelcome(false); loadEditorLib().then(() => { setTrack('robotics'); openLevel(${i}); })`), index);
   await start(page);
   await page.evaluate(() => { window.__frames = []; });
   await page.waitForFunction((n) => window.__frames.length >= n, FRAMES, { timeout: 120000, polling: 500 });
