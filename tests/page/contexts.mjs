@@ -1,14 +1,14 @@
 // Browser pages kept for the next test of the same file. A new page costs Chromium a
 // renderer process of its own (about half a second of CPU, three times what sending a
 // used page back to about:blank does), and a new context a window on top of that; a kept
-// page keeps its renderer too (leaveForBlank). A page
-// goes back to the pool only as a fresh one would start: its init scripts, listeners and
-// routes removed, any other page of its context closed, its viewport and media reset,
-// and the app's origins' storage cleared. (The tab's session storage stays: the page
-// keeps nothing there, and what a test puts there is marked as its own.) A clock once
-// installed stays for its context's life, so pages whose tests fake the clock from the
-// start have a pool of their own, where each test installs it again at its own time;
-// a context whose clock was faked partway through a test is closed instead.
+// page keeps its renderer too (leaveForBlank). A page goes back to the pool only as a
+// fresh one would start: its init scripts, listeners and routes removed, any other page
+// of its context closed, its viewport and media reset, and the app's origins' storage
+// cleared. (The tab's session storage stays: the page keeps nothing there, and what a
+// test puts there is marked as its own.) A clock once installed stays for its context's
+// life, so pages whose tests fake the clock from the start have a pool of their own,
+// where each test installs it again at its own time; a context whose clock was faked
+// partway through a test is closed instead.
 
 const VIEW = { width: 1100, height: 860 };
 const ORIGINS = ['http://127.0.0.1:47813', 'http://localhost:47813'];
@@ -61,7 +61,8 @@ const LEAVE_MS = 10000;
 async function leaveForBlank(page) {
   const left = Promise.all([
     page.waitForURL('about:blank', { timeout: LEAVE_MS }),
-    page.evaluate(() => { location.replace('about:blank'); }),
+    // After the answer, so that leaving cannot cut the evaluation short.
+    page.evaluate(() => { setTimeout(() => location.replace('about:blank')); }),
   ]);
   let timer;
   const late = new Promise((_, fail) => { timer = setTimeout(() => fail(new Error('no answer')), LEAVE_MS); });
