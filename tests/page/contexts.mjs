@@ -61,8 +61,13 @@ const LEAVE_MS = 10000;
 async function leaveForBlank(page) {
   const left = Promise.all([
     page.waitForURL('about:blank', { timeout: LEAVE_MS }),
-    // After the answer, so that leaving cannot cut the evaluation short.
-    page.evaluate(() => { setTimeout(() => location.replace('about:blank')); }),
+    // A task after the answer, so that leaving cannot cut the evaluation short; posted
+    // as a message, which a faked clock does not hold back as it does timers.
+    page.evaluate(() => {
+      const leave = new MessageChannel();
+      leave.port1.onmessage = () => location.replace('about:blank');
+      leave.port2.postMessage(0);
+    }),
   ]);
   let timer;
   const late = new Promise((_, fail) => { timer = setTimeout(() => fail(new Error('no answer')), LEAVE_MS); });
