@@ -55,29 +55,23 @@ export async function addInit(page, ...args) {
 // The page itself goes to about:blank, and the next test's app comes back into the same
 // renderer. Sent from the browser instead (page.goto), each of the two navigations starts
 // a renderer process of its own, which doubles what a test's page costs in CPU. A page
-// that does not answer within LEAVE_MS is sent from the browser after all.
+// that has not left within LEAVE_MS is sent from the browser after all.
 const LEAVE_MS = 10000;
 
 async function leaveForBlank(page) {
-  const left = Promise.all([
-    page.waitForURL('about:blank', { timeout: LEAVE_MS }),
-    // A task after the answer, so that leaving cannot cut the evaluation short; posted
-    // as a message, which a faked clock does not hold back as it does timers.
-    page.evaluate(() => {
-      const leave = new MessageChannel();
-      leave.port1.onmessage = () => location.replace('about:blank');
-      leave.port2.postMessage(0);
-    }),
-  ]);
-  let timer;
-  const late = new Promise((_, fail) => { timer = setTimeout(() => fail(new Error('no answer')), LEAVE_MS); });
   try {
-    await Promise.race([left, late]);
+    await Promise.all([
+      page.waitForURL('about:blank', { timeout: LEAVE_MS }),
+      // A task after the answer, so that leaving cannot cut the evaluation short; posted
+      // as a message, which a faked clock does not hold back as it does timers.
+      page.evaluate(() => {
+        const leave = new MessageChannel();
+        leave.port1.onmessage = () => location.replace('about:blank');
+        leave.port2.postMessage(0);
+      }),
+    ]);
   } catch (err) {
-    left.catch(() => {});
     await page.goto('about:blank');
-  } finally {
-    clearTimeout(timer);
   }
 }
 
