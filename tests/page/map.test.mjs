@@ -21,7 +21,7 @@ before(async () => {
   fresh = await open('coding');
 });
 after(async () => {
-  await close(fresh);
+  await finishPage(fresh);
   await browser.close();
 });
 
@@ -39,9 +39,6 @@ async function open(t, stars = {}, viewport = WIDE, on = browser) {
   o.page.setDefaultTimeout(90000);
   return o;
 }
-
-// Checks the page stayed clean and keeps it for the next test's map.
-const close = finishPage;
 
 // Every level stars ids[k] = 1 + (k mod 3).
 function starred(ids) {
@@ -128,7 +125,7 @@ test('clicking a locked level only shows the toast naming the level before it', 
     assert.equal(await o.q('cur'), null, 'no level opened');
     assert.ok(await o.page.locator('#levelView').isHidden());
   }
-  await close(later);
+  await finishPage(later);
 });
 
 test('clicking an open level opens it in the level overlay', async () => {
@@ -140,7 +137,7 @@ test('clicking an open level opens it in the level overlay', async () => {
     await o.page.click('#lvClose');
     await o.page.locator('#levelView').waitFor({ state: 'hidden' });
   }
-  await close(o);
+  await finishPage(o);
 });
 
 test('finishing level 1 with 2 stars lights the road to level 2, now current', async () => {
@@ -154,7 +151,7 @@ test('finishing level 1 with 2 stars lights the road to level 2, now current', a
   assert.deepEqual(ends(m.lit), [[232.5, 1740], [307.3, 1620]], 'lit road from level 1 to level 2');
   assert.equal(m.stats, '1/13 · ★2/39');
   assert.deepEqual(m.counters, ['1/13', '0/11', '0/10']);
-  await close(o);
+  await finishPage(o);
 });
 
 test('a finished world: complete end card, road lit to its end, no current level, scrolled to the boss', async () => {
@@ -172,7 +169,7 @@ test('a finished world: complete end card, road lit to its end, no current level
     const boss = await node(o.page, ORDER[t].length).boundingBox();
     assert.ok(boss.y > 100 && boss.y + boss.height < WIDE.height - 90, `${t} boss in view between the bars`);
   }
-  await close(o);
+  await finishPage(o);
 });
 
 test('stars on a later level keep it finished while the current level is the first without stars', async () => {
@@ -185,7 +182,7 @@ test('stars on a later level keep it finished while the current level is the fir
   await node(o.page, 3).click();
   await o.page.locator('#levelView').waitFor({ state: 'visible' });
   assert.equal(await o.q('cur.i'), 2, 'the later finished level still opens');
-  await close(o);
+  await finishPage(o);
 });
 
 test('the boss: crown and BOSS badge, quizzes their QUIZ badge, and the boss label once it is open', async () => {
@@ -205,7 +202,7 @@ test('the boss: crown and BOSS badge, quizzes their QUIZ badge, and the boss lab
     ...quizLevels.map((n) => ['QUIZ', 'Level ' + n, 14, 10]),
     ['BOSS', 'Level 13', 14, 10],
   ], 'one badge per quiz and boss, 14 px beyond and 10 px above the corner');
-  await close(o);
+  await finishPage(o);
 });
 
 test('smoothPath draws a Catmull-Rom curve with one decimal', async () => {
@@ -241,7 +238,7 @@ test('tab counters and star totals count only levels of the world, and each worl
   }
   assert.deepEqual(JSON.parse(await o.q('JSON.stringify(["coding","animation","robotics"].map((t) => [trackCount(t), starCount(t)]))')),
     [[2, 4], [1, 2], [0, 0]]);
-  await close(o);
+  await finishPage(o);
 });
 
 test('every redraw scrolls the current level to 55 % of the view, wherever the learner had scrolled', async () => {
@@ -255,7 +252,7 @@ test('every redraw scrolls the current level to 55 % of the view, wherever the l
     await o.page.waitForFunction(() => scrollY > 0);
     assert.ok(await scrollMiss(o.page, n) < 1.5, what);
   }
-  await close(o);
+  await finishPage(o);
 });
 
 test('the end card links open outside the app in a new window, without a handle on it', async () => {
@@ -305,7 +302,7 @@ test('decorations and tags stay clear of the levels and inside the world; the av
       assert.ok(side.gap > 30, `${t}: the avatar stands beside the current level`);
       assert.ok(Math.abs(side.feet - 38) < 1.5, `${t}: its feet 38 px below the level's centre`);
     }
-    await close(o);
+    await finishPage(o);
   }
 });
 
@@ -334,7 +331,7 @@ test('axe finds nothing on the map beyond the fixed colours; the tab bar keeps i
     const left = violations.flatMap((v) => v.nodes.filter((n) => !isFixed(v, n)).map((n) => `${v.id}: ${n.target}`));
     assert.deepEqual(left, [], t);
   }
-  await close(o);
+  await finishPage(o);
 });
 
 // The band from the window's top to the banner's lower edge is solid: whatever part of
@@ -353,7 +350,7 @@ test('nothing of the map shows between the heads-up bar and the banner while it 
       await o.page.evaluate(() => document.fonts.ready.then(() => true));
       const first = await band(300);
       for (const y of [700, 1000, 1300]) assert.ok(first.equals(await band(y)), `scrolled to ${y} at ${viewport.width}`);
-      await close(o);
+      await finishPage(o);
     }
   } finally {
     await gpu.close();
@@ -397,5 +394,5 @@ test('the world tabs: one tab stop before the map, arrow keys between them', asy
   await page.keyboard.press('Tab');
   assert.equal(await focused(), 'map', 'one Tab leaves the tab bar for the map');
   assert.equal(await page.evaluate(() => document.querySelector('.tabbar').tagName + ' ' + document.querySelector('.tabbar').getAttribute('aria-label')), 'NAV Worlds');
-  await close(o);
+  await finishPage(o);
 });
