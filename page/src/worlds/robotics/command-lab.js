@@ -11,7 +11,8 @@ import { coachEvent } from '../../play/coach-event.js';
 import { editor } from '../../play/code-editor.js';
 import { challengeBox } from '../../play/lab-frame.js';
 import { onCleanup, passChallenge } from '../../play/level.js';
-import { createSim, rafLoop, setSimStatus, simCanvas, simStage, simStatusLine } from './view.js';
+import { SIM_STEP } from './steps.js';
+import { createSim, setSimStatus, simCanvas, simStage, simStatusLine, stepLoop } from './view.js';
 
 const CMD_NAMES = ['forward', 'back', 'turnLeft', 'turnRight'];
 const CMD_MOVE_SPEED = 90; // cm per second
@@ -229,9 +230,9 @@ export function buildCommands(lab, L, art) {
     alive = false;
     if (running) running.stop();
   });
-  rafLoop((dt) => {
-    if (ex && ex.on) {
-      const ev = cmdFrame(ex, sim, dt);
+  stepLoop((n) => {
+    for (let i = 0; i < n && ex && ex.on; i++) {
+      const ev = cmdFrame(ex, sim, SIM_STEP);
       if (ev === 'bump') line(CMD_TEXT.bump, 'err');
       else if (ev === 'finish') finish();
     }

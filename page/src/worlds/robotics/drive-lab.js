@@ -5,7 +5,8 @@ import { PI, h } from '../../core/dom.js';
 import { challengeBox } from '../../play/lab-frame.js';
 import { onCleanup, passChallenge } from '../../play/level.js';
 import { ROOM } from './sim.js';
-import { createSim, rafLoop, setSimStats, setSimStatus, simCanvas, simStatusLine } from './view.js';
+import { SIM_STEP } from './steps.js';
+import { createSim, setSimStats, setSimStatus, simCanvas, simStatusLine, stepLoop } from './view.js';
 
 // A text area or an editable element such as the code editor holds the focus.
 function isTyping(el) {
@@ -99,20 +100,23 @@ export function buildDrive(lab, L, art) {
   );
   art.append(challengeBox(L, status));
 
-  rafLoop((dt) => {
+  // The held move drives each fixed step; the far room is checked after every one.
+  stepLoop((n) => {
     const S = sim.S;
     S.l = held ? held.l : 0;
     S.r = held ? held.r : 0;
-    sim.drive(dt);
+    for (let i = 0; i < n; i++) {
+      sim.drive(SIM_STEP);
+      if (inFarRoom(S) && !status.textContent) {
+        setSimStatus(status, 'You made it to the far room. Lesson complete!', 'pass');
+        passChallenge();
+      }
+    }
     sim.draw();
     setSimStats(stats, [
       ['distance ', sim.sensors().distance, ' cm'],
       ['motors ', S.l + ' / ' + S.r],
       ['bumps ', S.bumps],
     ]);
-    if (inFarRoom(S) && !status.textContent) {
-      setSimStatus(status, 'You made it to the far room. Lesson complete!', 'pass');
-      passChallenge();
-    }
   });
 }

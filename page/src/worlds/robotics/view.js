@@ -1,10 +1,11 @@
-// Painting the robot world, the frame loop, and the pieces every robot lab shares:
+// Painting the robot world, the frame loops, and the pieces every robot lab shares:
 // the canvas, the readout line under it and the status lines.
 
 import { PI, clamp, cssVar, h } from '../../core/dom.js';
 import { hiDpi } from '../../play/controls.js';
 import { onCleanup } from '../../play/level.js';
 import { SIM, robotModel } from './sim.js';
+import { stepCounter, stepsDue } from './steps.js';
 
 // The stage of a coding robot lab: the arena and what is read off it. Such a lab is laid
 // out split, the stage beside the code on a wide window and Run right under it on a phone.
@@ -157,6 +158,13 @@ export function rafLoop(fn) {
     id = requestAnimationFrame(frame);
   }
   onCleanup(() => cancelAnimationFrame(id));
+}
+
+// Calls fn(n) once per display frame with the whole number of fixed steps (steps.js) the
+// time since the last frame makes; a lab moves its robot n steps, then paints once.
+export function stepLoop(fn) {
+  const counter = stepCounter();
+  rafLoop((dt) => fn(stepsDue(counter, dt)));
 }
 
 // The readout under a canvas. Each item alternates plain text and bold numbers:
