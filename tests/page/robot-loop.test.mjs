@@ -1,24 +1,31 @@
 // The sensor-loop lab as a learner meets it (lessons r3 and r4): the live sensor view,
 // the stats line, runs of the learner's loop(s) with their errors, the lap and the
-// 20-second challenges, and the guard that keeps a never-ending program from freezing.
+// 20-second challenges, the worker that keeps a never-ending or hostile program off the
+// page's thread, and an arena whose drawing fails.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { APP, launchBrowser, openPage, finishPage, tap, codeText, markedLine } from './harness.mjs';
+import { KEEP_SIM } from './robot-browser.mjs';
+import { HOSTILE_PROGRAMS } from './hostile-programs.mjs';
 
 const NOW = '2026-03-02T10:00:00Z';
 const R3 = 3;
 const R4 = 5;
 const MUST = 'loop(s) must return something like { left: 50, right: 50 }';
+const RUN = '#lvBody .row .btn.primary';
+const MSG = '#lvBody .lab > p.status';
 
 let browser;
 before(async () => { browser = await launchBrowser(); });
 after(() => browser.close());
 
-// Opens the level from the robotics map, as the next level after those before it.
+// Opens the level from the robotics map, as the next level after those before it, with
+// the lab's simulator kept where the test can read the robot.
 async function openLab(index, opts = { clock: NOW }) {
   const played = ['r1', 'rq1', 'r2', 'r3', 'rq2'].slice(0, index);
   const stars = { coding: {}, animation: {}, robotics: Object.fromEntries(played.map((id) => [id, 3])) };
   const o = await openPage(browser, { ...opts, url: APP + '#robotics', storage: { 'quillora:stars': JSON.stringify(stars) } });
+  await o.q(KEEP_SIM);
   await tap(o.page.locator('.mapwrap .node.current'));
   assert.equal(await o.q('cur.i'), index);
   return o;
@@ -40,17 +47,43 @@ function read(o) {
   });
 }
 
-// Simulated seconds in frames of 0.05 s (the frame step's cap), which costs the fewest frames.
-async function seconds(page, n) {
-  for (let i = 0; i < Math.round(n / 0.05); i++) await page.clock.fastForward(50);
+// Polls from here, in real time: loop's answers come from a worker, not from the page's
+// clock, which a test may hold still.
+async function until(page, fn, arg, what) {
+  const end = Date.now() + 15000;
+  for (;;) {
+    const got = await page.evaluate(fn, arg);
+    if (got) return got;
+    if (Date.now() > end) throw new Error('waited in vain for ' + what);
+    await new Promise((go) => setTimeout(go, 5));
+  }
 }
 
-// Stops a run under way, then runs the program.
+// The run's simulated time has reached t, or the run is over.
+function stepped(page, t) {
+  return until(page, ([want, run]) => window.__sim.S.t >= want - 1e-9
+    || document.querySelector(run).textContent !== 'Stop ■', [t, RUN], `time ${t}`);
+}
+
+// Simulated seconds in frames of 0.05 s (three fixed steps each), each frame's steps
+// answered before the clock moves on.
+async function seconds(page, n) {
+  const t0 = await page.evaluate(() => window.__sim.S.t);
+  for (let i = 1; i <= Math.round(n / 0.05); i++) {
+    await page.clock.fastForward(50);
+    await stepped(page, t0 + i * 0.05);
+  }
+}
+
+// Stops a run under way, then runs the program: it has started, or said why not.
 async function runProgram(o, text) {
-  const run = o.page.locator('#lvBody .row .btn.primary');
+  const run = o.page.locator(RUN);
   if (await run.textContent() === 'Stop ■') await tap(run);
   await o.page.fill('#lvBody .cm-content', text);
+  await o.q(`$('${MSG}').textContent = ''`);
   await tap(run);
+  await until(o.page, ([btn, msg]) => document.querySelector(btn).textContent === 'Stop ■'
+    || document.querySelector(msg).textContent !== '', [RUN, MSG], 'the run to start or fail');
 }
 
 test('r4: clamped motors, results that are not two numbers, then the starter laps and passes', async () => {
@@ -62,7 +95,7 @@ test('r4: clamped motors, results that are not two numbers, then the starter lap
   assert.equal(r.stats, 'time 0.0 s motors 0 / 0 lap 0%', 'time, motors and lap; no bumps on the line');
   assert.equal(r.run, 'Run ▶');
   await runProgram(o, 'function loop(s) { return { left: 500, right: -500 }; }');
-  await page.clock.runFor(200);
+  await seconds(page, 0.2);
   r = await read(o);
   assert.match(r.stats, /motors 100 \/ -100/);
   assert.equal(r.msg, '');
@@ -71,7 +104,7 @@ test('r4: clamped motors, results that are not two numbers, then the starter lap
     '{ left: 50 }', 'undefined', '[50, 50]'];
   for (const result of bad) {
     await runProgram(o, `function loop(s) { return s.time > 0.1 ? ${result} : { left: 80, right: 80 }; }`);
-    await page.clock.runFor(300);
+    await seconds(page, 0.3);
     r = await read(o);
     assert.equal(r.msg, MUST, result);
     assert.equal(r.msgClass, 'status fail', result);
@@ -80,7 +113,8 @@ test('r4: clamped motors, results that are not two numbers, then the starter lap
   }
   // The starter, back by Reset code.
   await tap(page.getByRole('button', { name: 'Reset code' }));
-  await tap(page.locator('#lvBody .row .btn.primary'));
+  await tap(page.locator(RUN));
+  await until(page, (btn) => document.querySelector(btn).textContent === 'Stop ■', RUN, 'the starter to start');
   await seconds(page, 5);
   r = await read(o);
   const share = Number(/lap (\d+)%/.exec(r.stats)[1]);
@@ -108,8 +142,8 @@ test('r3: programs that do not start, errors inside loop, Stop, and the draft', 
   assert.equal(r.stats, 'time 0.0 s motors 0 / 0 travelled 0 cm bumps 0', 'time, motors and bumps; no lap share');
   // A run that moves the robot, then Stop: everything stays where it is.
   await runProgram(o, 'function loop(s) { return { left: 60, right: 60 }; }');
-  await page.clock.runFor(1000);
-  await tap(page.locator('#lvBody .row .btn.primary'));
+  await seconds(page, 1);
+  await tap(page.locator(RUN));
   await page.clock.runFor(20);
   r = await read(o);
   assert.equal(r.msg, 'Stopped.');
@@ -141,9 +175,9 @@ test('r3: programs that do not start, errors inside loop, Stop, and the draft', 
   }
   // A throw inside loop stops the run during the frames; the next Run starts at time 0.
   await runProgram(o, 'function loop(s) { if (s.time > 0.5) throw new RangeError("too far"); return { left: 50, right: 50 }; }');
-  await page.clock.runFor(100);
+  await seconds(page, 0.1);
   assert.match((await read(o)).stats, /^time 0\.1 s/, 'a new run starts over at time 0');
-  await page.clock.runFor(1000);
+  await seconds(page, 1);
   r = await read(o);
   assert.equal(r.msg, 'Error inside loop: too far (line 1)');
   assert.deepEqual(await markedLine(page), { line: 1, title: r.msg });
@@ -231,5 +265,100 @@ test('a loop or a top level that never ends is stopped, and the level and the ma
   await page.waitForFunction(() => !document.body.classList.contains('in-level'));
   await page.locator('.mapwrap .node.current').click();
   await page.waitForFunction(() => document.body.classList.contains('in-level'));
+  await finishPage(o);
+});
+
+// Everything the page keeps in local storage, as text.
+const STORAGE = () => JSON.stringify(Object.entries(localStorage).sort());
+
+// The longest gap between the page's next few frames, in ms.
+function frameGap(page) {
+  return page.evaluate(() => new Promise((done) => {
+    let last = performance.now();
+    let worst = 0;
+    let left = 4;
+    const frame = (now) => {
+      worst = Math.max(worst, now - last);
+      last = now;
+      if (--left > 0) requestAnimationFrame(frame);
+      else done(worst);
+    };
+    requestAnimationFrame(frame);
+  }));
+}
+
+// Each hostile program, inside loop(s) in r3 and at the top level in r4: the saved
+// records stay as they were (the lab's own draft holds what was typed), the page keeps
+// drawing, the learner reads what happened, and a fixed program drives at once.
+const HOSTILE_LABS = [
+  ['r3', R3, (bad) => `function loop(s) {\n${bad}\nreturn { left: 50, right: 50 };\n}`],
+  ['r4', R4, (bad) => `${bad}\nfunction loop(s) { return { left: 50, right: 50 }; }`],
+];
+const FIX = 'function loop(s) { return { left: 40, right: -40 }; }';
+
+for (const [id, index, wrap] of HOSTILE_LABS) {
+  test(`${id}: hostile programs reach nothing of the page and never hold it`, async () => {
+    // Real time: a program that holds its worker is ended by the page's own timer.
+    const o = await openLab(index, {});
+    const { page } = o;
+    const records = await page.evaluate(STORAGE);
+    for (const [name, bad] of HOSTILE_PROGRAMS) {
+      const text = wrap(bad);
+      await runProgram(o, text);
+      assert.ok(await frameGap(page) < 200, `${name}: the page keeps drawing while the program runs`);
+      // It fails with a message, or it harms nothing and drives.
+      const r = await until(page, ([msg, run]) => {
+        const m = document.querySelector(msg);
+        const going = document.querySelector(run).textContent === 'Stop ■' && window.__sim.S.t > 0.1;
+        return (m.textContent !== '' || going) && { msg: m.textContent, cls: m.className, going };
+      }, [MSG, RUN], name);
+      if (!r.going) {
+        assert.equal(r.cls, 'status fail', name);
+        assert.match(r.msg, /^(Error: |Error inside loop: |loop\(s\) must return)/, `${name}: ${r.msg}`);
+      }
+      const after = JSON.parse(await page.evaluate(STORAGE));
+      const draft = after.find(([k]) => k === 'quillora:draft:' + id);
+      assert.equal(draft && draft[1], JSON.stringify(text), name);
+      assert.equal(JSON.stringify(after.filter(([k]) => k !== 'quillora:draft:' + id)),
+        JSON.stringify(JSON.parse(records).filter(([k]) => k !== 'quillora:draft:' + id)), `${name}: the records are untouched`);
+      assert.equal(await page.evaluate(() => JSON.stringify({ a: 1 })), '{"a":1}', name);
+      // The editor still takes a fix, and the fix drives.
+      await runProgram(o, FIX);
+      await until(page, () => window.__sim.S.t > 0.1 && window.__sim.S.a !== -Math.PI / 2, null, `${name}: the fix to drive`);
+      assert.equal((await read(o)).msg, '', name);
+     
+    }
+    await finishPage(o);
+  });
+}
+
+test('an arena whose drawing fails says so, stops the run, and is drawn again once the code changes', async () => {
+  const o = await openLab(R3);
+  const { page } = o;
+  await runProgram(o, 'function loop(s) { return { left: 50, right: 50 }; }');
+  await seconds(page, 0.5);
+  await page.evaluate(() => {
+    const sim = window.__sim;
+    sim.keptDraw = sim.draw;
+    sim.draw = () => { throw new TypeError('the floor is missing'); };
+  });
+  await page.clock.runFor(50);
+  let r = await read(o);
+  assert.equal(r.msg, 'The arena could not be drawn: the floor is missing. Change your code and it will be drawn again.');
+  assert.equal(r.msgClass, 'status fail');
+  assert.equal(r.run, 'Run ▶', 'the run stopped');
+  // Nothing is drawn while it fails, yet the page goes on.
+  await page.evaluate(() => { window.__sim.draw = () => { window.__drawn = (window.__drawn || 0) + 1; }; });
+  await page.clock.runFor(200);
+  assert.equal(await page.evaluate(() => window.__drawn), undefined, 'not drawn again before the code changes');
+  await page.fill('#lvBody .cm-content', 'function loop(s) { return { left: 60, right: 60 }; }');
+  await page.clock.runFor(50);
+  assert.ok(await page.evaluate(() => window.__drawn) > 0, 'drawn again after a change of code');
+  await page.evaluate(() => { window.__sim.draw = window.__sim.keptDraw; });
+  await runProgram(o, 'function loop(s) { return { left: 60, right: 60 }; }');
+  await seconds(page, 0.5);
+  r = await read(o);
+  assert.equal(r.msg, '');
+  assert.match(r.stats, /^time 0\.5 s/);
   await finishPage(o);
 });

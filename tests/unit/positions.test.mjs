@@ -8,7 +8,6 @@ import {
 import { guardFirstLine } from '../../page/src/code/guard.js';
 import { useParser } from '../../page/src/code/parser.js';
 import { parse } from 'acorn';
-import { loopBody } from '../../page/src/worlds/robotics/sensor-lab.js';
 
 useParser(parse);
 
@@ -49,7 +48,7 @@ test('compiled first lines: new Function adds two lines, the guard one more', ()
   const prelude = 'function one() {}\nfunction two() {}';
   assert.equal(lineOf(new Function(prelude + '\nnull.x;')), firstLineAfter(prelude + '\n'));
   assert.equal(lineOf(new Function('null.x;')), firstLineAfter(''));
-  const guarded = Function('g', 'return function () {\n' + loopBody('null.x;') + '\n};')({});
+  const guarded = Function('g', 'return function () {\n"use strict";\nnull.x;\n};')({});
   assert.equal(lineOf(guarded), guardFirstLine('"use strict";\n'));
 });
 

@@ -2,7 +2,8 @@
 // the stats line, the sensor view and the challenge's verdicts.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readWheels, lapDelta, lapShare, sensorText, loopStatsItems, loopVerdict, loopBody, loopDrive } from '../../page/src/worlds/robotics/sensor-lab.js';
+import { readWheels, lapDelta, lapShare, loopVerdict, runStep, startRun } from '../../page/src/worlds/robotics/loop-run.js';
+import { sensorText, loopStatsItems, loopProblem } from '../../page/src/worlds/robotics/sensor-lab.js';
 import { ROBOTICS_LESSONS } from '../../page/src/worlds/robotics/lessons.js';
 import { robotModel } from '../../page/src/worlds/robotics/sim.js';
 
@@ -86,25 +87,28 @@ test('the sensor view prints the record with a space after commas and colons', (
   assert.equal(sensorText({ distance: 200, time: 1.5 }), 's = {"distance": 200, "time": 1.5}');
 });
 
-test('the program body is strict and hands back loop only when it is a function', () => {
+test('a failed answer reads as the lab has always shown it: the message, its place, a syntax error by name', () => {
   const cases = [
-    ['function loop(s) { return { left: s, right: 1 }; }', 'function'],
-    ['const loop = (s) => ({ left: 1, right: 1 }) // no line break at the end', 'function'],
-    ['var loop = 5;', 'object'],
-    ['function lop(s) {}', 'object'],
+    [{ error: 'ReferenceError: undeclared is not defined', line: 1 }, 'Error: ', 'Error: undeclared is not defined (line 1)', 1, false],
+    [{ error: 'RangeError: too far', line: 3 }, 'Error inside loop: ', 'Error inside loop: too far (line 3)', 3, false],
+    [{ error: 'SyntaxError: Unexpected token', line: 2, column: 49 }, 'Error: ', 'Error: SyntaxError: Unexpected token (line 2, column 49)', 2, false],
+    [{ error: 'a thrown string' }, 'Error inside loop: ', 'Error inside loop: a thrown string', 0, false],
+    [{ error: 'Oops: kept as thrown' }, 'Error: ', 'Error: Oops: kept as thrown', 0, false],
+    [{ timedOut: true, line: 2 }, 'Error inside loop: ', 'Error inside loop: Your code ran too long. Is there a loop that never ends? (line 2)', 2, true],
+    [{ timedOut: true }, 'Error: ', 'Error: Your code ran too long. Is there a loop that never ends?', 0, true],
   ];
-  for (const [text, type] of cases) assert.equal(typeof new Function(loopBody(text))(), type, text);
-  assert.throws(() => new Function(loopBody('undeclared = 1; function loop() {}'))(), ReferenceError);
+  for (const [res, prefix, text, line, timedOut] of cases) assert.deepEqual(loopProblem(res, prefix), { text, line, timedOut }, text);
 });
 
-// The room lesson played for 20 s at 60 frames a second, as the lab steps it; how far
-// the robot went in each second, and the verdict at the end.
+// The room lesson played for 20 s in the lab's fixed steps; how far the robot went in
+// each second, and the verdict at the end.
 function roam(loop) {
   const cfg = ROBOTICS_LESSONS.find((L) => L.id === 'r3').sim;
   const m = robotModel(cfg);
+  const run = startRun(m, cfg);
   const perSecond = [];
   for (let i = 1; i <= 20 * 60; i++) {
-    loopDrive(m, readWheels(loop(m.sensors())), 1 / 60);
+    runStep(run, readWheels(loop(m.sensors())));
     if (i % 60 === 0) perSecond.push(m.S.odo - perSecond.reduce((a, b) => a + b, 0));
   }
   return { S: m.S, perSecond, verdict: loopVerdict(m.S, cfg, 0, true) };
@@ -125,7 +129,7 @@ test('the briefing\'s first idea works: turning when closer than T passes at ord
 
 test('the untouched starter bumps, so the lesson asks for a change, yet never wedges', () => {
   const L = ROBOTICS_LESSONS.find((l) => l.id === 'r3');
-  const loop = new Function(loopBody(L.starter))();
+  const loop = new Function('"use strict";\n' + L.starter + '\nreturn loop;')();
   const { S, perSecond, verdict } = roam(loop);
   assert.ok(S.bumps > 0, 'it bumps');
   assert.equal(verdict.pass, false);
