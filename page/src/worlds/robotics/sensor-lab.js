@@ -6,12 +6,10 @@
 import { openRealm } from '../../code/realm.js';
 import { placedText } from '../../code/positions.js';
 import { h } from '../../core/dom.js';
-import { store } from '../../core/records.js';
 import { coachEvent } from '../../play/coach-event.js';
-import { editor } from '../../play/code-editor.js';
+import { draftEditor, runRow, showFailure } from '../../play/code-lab.js';
 import { challengeBox } from '../../play/lab-frame.js';
 import { onCleanup, passChallenge } from '../../play/level.js';
-import { robotDraft } from './command-lab.js';
 import { lockstep } from './lockstep.js';
 import {
   LOOP_TEXT, haltRobot, lapShare, loopVerdict, oneDecimal, readWheels, runStep, startRun,
@@ -70,9 +68,12 @@ export function buildLoop(lab, L, art) {
   const S = sim.S;
   const stats = h('div', { class: 'stats' });
   const view = h('pre', { class: 'snippet', 'aria-label': 'Live sensor values' });
-  const draftKey = 'quillora:draft:' + L.id;
-  const code = editor('code-' + L.id, robotDraft(L));
-  const runBtn = h('button', { type: 'button', class: 'btn primary', onclick: toggleRun }, LOOP_TEXT.run);
+  const code = draftEditor(L.id, L.starter);
+  // One undoable change; the draft follows the text.
+  const row = runRow(toggleRun, () => {
+    code.value = L.starter;
+  });
+  const runBtn = row.querySelector('.btn.primary');
   const msg = simStatusLine();
   const status = simStatusLine();
   let realm = null; // the realm of the run under way or starting
@@ -105,7 +106,7 @@ export function buildLoop(lab, L, art) {
   function fail(res, prefix) {
     const p = loopProblem(res, prefix);
     stop(p.text, p.timedOut ? 'timeout' : 'error');
-    if (p.line) code.mark(p.line, p.text);
+    showFailure(code, res, p.text);
   }
 
   // Run: the program's top level runs in a fresh realm; only once it has handed back
@@ -190,17 +191,10 @@ export function buildLoop(lab, L, art) {
   }
 
   code.onChange(() => {
-    store.set(draftKey, code.value);
     broken = false;
   });
-  // One undoable change; the draft follows the text.
-  const resetCode = () => {
-    code.value = L.starter;
-  };
-  lab.append(h('h3', { text: 'Try it' }), simStage(lab, canvas, stats),
-    h('div', { class: 'row' }, runBtn,
-      h('button', { type: 'button', class: 'btn', onclick: resetCode }, 'Reset code')),
-    msg, h('p', { class: 'label', text: 'What loop(s) receives right now:' }), view, code.dom);
+  lab.append(h('h3', { text: 'Try it' }), simStage(lab, canvas, stats), row, msg,
+    h('p', { class: 'label', text: 'What loop(s) receives right now:' }), view, code.dom);
   art.append(challengeBox(L, status));
 
   onCleanup(closeRun);
