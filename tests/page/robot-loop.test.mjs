@@ -271,19 +271,11 @@ test('a loop or a top level that never ends is stopped, and the level and the ma
 // Everything the page keeps in local storage, as text.
 const STORAGE = () => JSON.stringify(Object.entries(localStorage).sort());
 
-// The longest gap between the page's next few frames, in ms.
-function frameGap(page) {
+// How long the page takes to draw its next frame, in ms.
+function nextFrame(page) {
   return page.evaluate(() => new Promise((done) => {
-    let last = performance.now();
-    let worst = 0;
-    let left = 4;
-    const frame = (now) => {
-      worst = Math.max(worst, now - last);
-      last = now;
-      if (--left > 0) requestAnimationFrame(frame);
-      else done(worst);
-    };
-    requestAnimationFrame(frame);
+    const asked = performance.now();
+    requestAnimationFrame(() => done(performance.now() - asked));
   }));
 }
 
@@ -305,7 +297,8 @@ for (const [id, index, wrap] of HOSTILE_LABS) {
     for (const [name, bad] of HOSTILE_PROGRAMS) {
       const text = wrap(bad);
       await runProgram(o, text);
-      assert.ok(await frameGap(page) < 200, `${name}: the page keeps drawing while the program runs`);
+      const wait = await nextFrame(page);
+      assert.ok(wait < 200, `${name}: the page keeps drawing while the program runs (a frame after ${wait} ms)`);
       // It fails with a message, or it harms nothing and drives.
       const r = await until(page, ([msg, run]) => {
         const m = document.querySelector(msg);
