@@ -484,8 +484,10 @@ class Session : public std::enable_shared_from_this<Session> {
     res->set(http::field::content_type, "text/plain; charset=utf-8");
     res->set("X-Content-Type-Options", "nosniff");
     for (const Field& f : fields) res->set(f.name, f.value);
-    res->body() = Body::value_type(literal.data(), literal.size());
-    res->prepare_payload();
+    // HEAD gets the length and no body, as for the files.
+    if (reader_->method != http::verb::head)
+      res->body() = Body::value_type(literal.data(), literal.size());
+    res->content_length(literal.size());
     res->keep_alive(keepAlive);
     send(res);
   }
