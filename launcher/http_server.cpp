@@ -67,6 +67,9 @@ constexpr Clock::duration kLingerTime = std::chrono::seconds(2);
 // watchdog, starting a browser), and the most connections ever held.
 constexpr std::size_t kReservedDescriptors = 32;
 constexpr std::size_t kMaxConnections = 1000;
+// Each connection's send buffer: the largest answer a local browser takes in a few
+// rounds, and little memory held for a client that stops reading.
+constexpr int kSendBuffer = 64 * 1024;
 // Pause before accepting again after a failed accept, so an exhausted process
 // does not spin.
 constexpr std::chrono::milliseconds kAcceptPause{100};
@@ -584,6 +587,10 @@ struct HttpServer::Impl {
   // Holds a new connection, closing another (see ConnectionTable) when no more may
   // be held.
   void take(Socket socket) {
+    // A fixed send buffer: the system's own grows to megabytes for a client that does
+    // not read, and a thousand of them would hold gigabytes of the kernel's memory.
+    beast::error_code ignored;
+    socket.set_option(net::socket_base::send_buffer_size(kSendBuffer), ignored);
     const ConnectionTable::Id id = ++lastId;
     const auto closed = shared.table.admit(id);
     if (closed == id) return;  // every held connection is busy: this one is dropped
