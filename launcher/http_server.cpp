@@ -3,6 +3,7 @@
 #include "http_server.h"
 
 #include <boost/asio.hpp>
+#include <boost/asio/thread_pool.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <algorithm>
@@ -282,7 +283,11 @@ struct Shared {
   Shared(Heartbeat& lastHeartbeat, ProgressStore& progressStore)
       : heartbeat(lastHeartbeat), store(progressStore) {}
   Heartbeat& heartbeat;
+  // Used on the disk thread only.
   ProgressStore& store;
+  // One thread of its own for the progress files: a write is flushed to the disk,
+  // which can take long on a busy or slow one.
+  net::thread_pool disk{1};
   BodyBudget bodies;
   // Decoded on the first request that needs it and kept: few clients refuse gzip.
   std::unordered_map<const EmbeddedFile*, std::string> plain;
@@ -390,7 +395,7 @@ class Session : public std::enable_shared_from_this<Session> {
       case Answer::forbidden:
         return sendText(http::status::forbidden, "Forbidden\n", keepAlive);
       case Answer::readProgress:
-        return sendProgress();
+        return readProgress();
       case Answer::writeProgress:
         return storeProgress();
       case Answer::notAllowed:
@@ -417,11 +422,45 @@ class Session : public std::enable_shared_from_this<Session> {
     send(res);
   }
 
-  // The stored document as it was sent, or 503 when the data folder cannot be used.
-  void sendProgress() {
+  // What a call into the progress store came to.
+  struct StoreOutcome {
+    bool wellFormed = true;
+    ProgressStore::Result result = ProgressStore::Result::unavailable;
     ProgressStore::Snapshot now;
-    if (shared_.store.current(now) != ProgressStore::Result::ok)
-      return sendText(http::status::service_unavailable, "Service Unavailable\n", reader_->keep_alive());
+  };
+
+  // Runs `work` on the disk thread, then `done` with its outcome back on this one: a
+  // disk slow to flush holds up this request alone, never the heartbeat. Meanwhile the
+  // connection counts as writing: its answer is on its way, and it may make room.
+  template <class Work>
+  void atDisk(Work work, void (Session::*done)(const StoreOutcome&)) {
+    shared_.table.writing(id_);
+    net::post(shared_.disk, [self = shared_from_this(), work = std::move(work), done]() mutable {
+      StoreOutcome outcome = work(self->shared_.store);
+      const auto executor = self->socket_.get_executor();
+      // The session goes back with the outcome, so that it is never let go on this thread.
+      net::post(executor, [self = std::move(self), outcome = std::move(outcome), done]() {
+        ((*self).*done)(outcome);
+      });
+    });
+  }
+
+  void readProgress() {
+    atDisk(
+        [](ProgressStore& store) {
+          StoreOutcome outcome;
+          outcome.result = store.current(outcome.now);
+          return outcome;
+        },
+        &Session::sendProgress);
+  }
+
+  // The stored document as it was sent, or 503 when the data folder cannot be used.
+  void sendProgress(const StoreOutcome& outcome) {
+    const bool keepAlive = reader_->keep_alive();
+    if (outcome.result != ProgressStore::Result::ok)
+      return sendText(http::status::service_unavailable, "Service Unavailable\n", keepAlive);
+    const ProgressStore::Snapshot& now = outcome.now;
     auto res = std::make_shared<Response>(http::status::ok, reader_->version);
     res->set(http::field::content_type, "application/json");
     res->set(http::field::cache_control, "no-store");
@@ -430,28 +469,39 @@ class Session : public std::enable_shared_from_this<Session> {
     res->set("Cross-Origin-Resource-Policy", "same-origin");
     res->body() = Body::value_type(now.text->data(), now.text->size());
     res->prepare_payload();
-    res->keep_alive(reader_->keep_alive());
+    res->keep_alive(keepAlive);
     send(res, now.text);
   }
 
   // Stores the body as the next revision when it is JSON and based on the current one.
-  // The disk is written on this thread: a document is small, and a write is two small
-  // files flushed (see the measurements in the progress tests).
+  // The body stays in the reader, untouched until the answer is sent.
   void storeProgress() {
+    const std::string_view body = reader_->body;
+    const std::uint64_t basedOn = *revisionOfTag(reader_->ifMatch);
+    atDisk(
+        [body, basedOn](ProgressStore& store) {
+          StoreOutcome outcome;
+          outcome.wellFormed = isWellFormedJson(body);
+          if (outcome.wellFormed) outcome.result = store.write(basedOn, body, outcome.now);
+          return outcome;
+        },
+        &Session::sendStored);
+  }
+
+  void sendStored(const StoreOutcome& outcome) {
     const RequestReader& req = *reader_;
-    if (!isWellFormedJson(req.body))
+    if (!outcome.wellFormed)
       return sendText(http::status::bad_request, "Bad Request\n", req.keep_alive());
-    ProgressStore::Snapshot now;
-    switch (shared_.store.write(*revisionOfTag(req.ifMatch), req.body, now)) {
+    switch (outcome.result) {
       case ProgressStore::Result::ok: {
         auto res = std::make_shared<Response>(http::status::no_content, req.version);
-        res->set(http::field::etag, tagOf(now.revision));
+        res->set(http::field::etag, tagOf(outcome.now.revision));
         res->keep_alive(req.keep_alive());
         return send(res);
       }
       case ProgressStore::Result::stale:
         return sendText(http::status::precondition_failed, "Precondition Failed\n",
-                        req.keep_alive(), {{http::field::etag, tagOf(now.revision)}});
+                        req.keep_alive(), {{http::field::etag, tagOf(outcome.now.revision)}});
       case ProgressStore::Result::writeFailed:
         return sendText(http::status::insufficient_storage, "Insufficient Storage\n", req.keep_alive());
       case ProgressStore::Result::unavailable:
