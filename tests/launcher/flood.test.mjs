@@ -6,10 +6,11 @@ import assert from 'node:assert/strict';
 import { readdirSync } from 'node:fs';
 import { Worker } from 'node:worker_threads';
 import {
-  HOST, PORT, fakeOpener, isRunning, lapse, performance, request, sleep, startLauncher, waitListening,
+  HOST, PORT, connect, fakeOpener, isRunning, lapse, performance, request, sleep, startLauncher, waitListening,
 } from './launcher.mjs';
 
 const CLIENTS = 1050;
+const REQUEST = 'GET / HTTP/1.1\r\nHost: 127.0.0.1:47813\r\nAccept-Encoding: gzip\r\n\r\n';
 const opener = fakeOpener();
 let launcher;
 after(() => {
@@ -26,8 +27,7 @@ const descriptors = (l) => readdirSync(`/proc/${l.proc.pid}/fd`).length;
 // second. Posts how many were closed when told to stop.
 const FLOOD = `
 const net = require('node:net');
-const { parentPort, workerData: { host, port, count } } = require('node:worker_threads');
-const REQUEST = 'GET / HTTP/1.1\\r\\nHost: 127.0.0.1:47813\\r\\nAccept-Encoding: gzip\\r\\n\\r\\n';
+const { parentPort, workerData: { host, port, count, REQUEST } } = require('node:worker_threads');
 const sockets = new Set();
 let stopped = false;
 let closed = 0;
@@ -55,10 +55,32 @@ parentPort.on('message', () => {
 });
 `;
 
-test('1050 clients that never read their answers leave every heartbeat answered within a second', async (t) => {
+test('a client that does not take its answer within 10 s is closed', async (t) => {
   launcher = startLauncher({ path: opener.dir });
   await waitListening(launcher);
-  const flood = new Worker(FLOOD, { eval: true, workerData: { host: HOST, port: PORT, count: CLIENTS } });
+  const socket = await connect();
+  socket.pause();
+  socket.on('error', () => {});
+  const since = performance.now();
+  socket.write(REQUEST.repeat(64));
+  // It learns of the close when it next writes: a little, every 100 ms.
+  const nudge = setInterval(() => socket.write('X'), 100);
+  const closed = new Promise((resolve) => socket.once('close', () => resolve((performance.now() - since) / 1000)));
+  try {
+    const seconds = await Promise.race([closed, lapse(20000)]);
+    assert.ok(seconds, 'still open after 20 s');
+    t.diagnostic(`closed after ${seconds.toFixed(1)} s`);
+    // The answers that fit in the buffers went out at once; the next one waited 10 s.
+    assert.ok(seconds >= 9.5 && seconds < 12, `closed after ${seconds} s`);
+    assert.equal((await request('/ping')).status, 204);
+  } finally {
+    clearInterval(nudge);
+    socket.destroy();
+  }
+});
+
+test('1050 clients that never read their answers leave every heartbeat answered within a second', async (t) => {
+  const flood = new Worker(FLOOD, { eval: true, workerData: { host: HOST, port: PORT, count: CLIENTS, REQUEST } });
   try {
     // The flood is on once the launcher holds a full table.
     const end = performance.now() + 10000;
