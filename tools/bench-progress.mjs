@@ -62,11 +62,14 @@ async function timed(n, fn) {
 const launcher = spawn(join(build, 'launcher', 'quillora'), [], {
   env: { PATH: emptyPath, XDG_DATA_HOME: data }, stdio: 'ignore',
 });
+let beats;
 try {
   const agent = new http.Agent({ keepAlive: true, maxSockets: 1 });
   for (let i = 0; ; i++) {
     try { await send(agent, 'GET', '/ping'); break; } catch { if (i > 200) throw new Error('no launcher'); await sleep(10); }
   }
+  // Heartbeats as the page sends them, or the launcher ends 20 s on.
+  beats = setInterval(() => send(false, 'GET', '/ping').catch(() => {}), 4000);
   let revision = 0;
   const put = () => send(agent, 'PUT', '/progress', {
     body: doc(revision),
@@ -111,6 +114,7 @@ try {
   console.log(`one atomic replace     median ${fmt(median(floor))}  (PUT ${(median(puts) / median(floor)).toFixed(2)}x: a PUT writes two)`);
   console.log(`/ping during PUTs      median ${fmt(median(busyPings) - 2)}  p99 ${fmt(pct(busyPings, 0.99) - 2)}  max ${fmt(Math.max(...busyPings) - 2)}`);
 } finally {
+  clearInterval(beats);
   launcher.kill('SIGKILL');
   rmSync(data, { recursive: true, force: true });
   rmSync(emptyPath, { recursive: true, force: true });
