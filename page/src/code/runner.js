@@ -3,6 +3,7 @@
 
 import { guardArm, guardClean, guardCompile, guardFirstLine, guardForWorker, isGuardTimeout } from './guard.js';
 import { firstLineAfter, learnerLine, loopLine, stackLines, syntaxProblem } from './positions.js';
+import { OUTPUT_CUT, OUTPUT_LIMITS, cappedSend, outputCap } from './output-cap.js';
 import { lockDown, workerFor, workerGuard } from './worker-kit.js';
 
 const RUN_LIMIT = 2500; // ms, from the moment the worker is made
@@ -37,17 +38,16 @@ export function errText(e) {
 // worker's own globals less what lockDown takes. Its loops and functions call the
 // guard's checks (guard.js), which here stop it at the worker's own deadline; the first
 // stop's stack says where.
-function runInWorker(req, fmt, errText, stackLines, workerGuard, lockDown) {
+function runInWorker(req, fmt, errText, stackLines, workerGuard, lockDown, capped) {
   var checks = workerGuard();
   var pieces = new RegExp(req.pieces, 'g');
   var post = self.postMessage.bind(self);
-  function send(type, text) {
-    post({ type: type, text: text });
-  }
+  var send = capped(post);
   function show(v) {
     return typeof v === 'function' ? fmt(v).replace(pieces, '') : fmt(v);
   }
   function print() {
+    if (send.full()) return; // nothing more is shown: not even formatted
     var parts = [];
     for (var i = 0; i < arguments.length; i++) parts.push(show(arguments[i]));
     send('out', parts.join(' '));
@@ -74,7 +74,8 @@ function runInWorker(req, fmt, errText, stackLines, workerGuard, lockDown) {
 
 const WORKER_SRC = 'self.onmessage = function (event) {\n'
   + '(' + runInWorker + ')(event.data, ' + fmt + ', ' + errText + ', ' + stackLines + ', ' + workerGuard + ', '
-  + lockDown + ');\n};\n';
+  + lockDown + ', function (post) { return (' + cappedSend + ')(post, ' + outputCap + ', '
+  + JSON.stringify(OUTPUT_LIMITS) + ', ' + JSON.stringify(OUTPUT_CUT) + '); });\n};\n';
 
 // The failure with its line in the learner's numbering when the stack names one;
 // `first` is the compiled line holding the program's first line.
@@ -120,10 +121,12 @@ function takeWorker() {
 // it to the time limit. Every message has reached onMsg when this returns.
 function runInPage(code, prelude, onMsg, limit) {
   const start = performance.now();
-  const send = (type, text) => onMsg({ type, text });
+  const send = cappedSend(onMsg, outputCap, OUTPUT_LIMITS, OUTPUT_CUT);
   // A function prints as the learner wrote it, without the guard's checks.
   const show = (v) => (typeof v === 'function' ? guardClean(fmt(v)) : fmt(v));
-  const print = (...values) => send('out', values.map(show).join(' '));
+  const print = (...values) => {
+    if (!send.full()) send('out', values.map(show).join(' '));
+  };
   try {
     guardArm(limit);
     const body = guardCompile(['print', 'console', 'send'], prelude + '\n' + code);
