@@ -121,7 +121,9 @@ export function setupLiveCode(scene, ctrls, g) {
     clearTimeout(timer);
     timer = setTimeout(compile, 250);
   });
-  ctrls.append(ed.dom, errLine);
+  // One undoable change, like an example.
+  const reset = h('button', { type: 'button', class: 'btn', onclick: () => { ed.value = LIVE_CODE_START; } }, 'Reset code');
+  ctrls.append(ed.dom, errLine, h('div', { class: 'row' }, reset));
   compile();
 
   // The box at rest, whole again however a drawing went wrong.
