@@ -30,7 +30,7 @@ import { errText, placedError, placedTimeout } from './runner.js';
 import { lockDown, workerFor, workerGuard } from './worker-kit.js';
 
 // Past its budget a call's answer may still be on its way; past this it is not waited for.
-const CALL_SLACK = 250; // ms
+const CALL_SLACK = 500; // ms
 // The first answer also waits for the worker to start and compile.
 const START_MARGIN = 1500; // ms
 const ENTRY_NAME = /^[A-Za-z_$][\w$]*$/;

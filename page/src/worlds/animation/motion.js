@@ -44,26 +44,41 @@ function liveFailure(res) {
   return { text: placedText('Error while running: ' + words, res.line), line: res.line };
 }
 
+// A frame over its time three times in a row is stopped: the worker shares two cores
+// with the page and its drawing, so once may be the machine's doing, not the code's.
+const LIVE_STRIKES = 3;
+
 // The live code's run: a realm per compiled text, called once a frame with t (one call
-// out at a time), and the newest pose it answered with, which the page draws.
+// out at a time), and the newest pose it answered with, which the page draws. A frame
+// over its time is tried again in a fresh realm, up to LIVE_STRIKES frames in a row.
 function liveRunner(onFail) {
-  const run = { realm: null, out: false, pose: null };
+  const run = { realm: null, out: false, pose: null, text: '', strikes: 0 };
   run.stop = () => {
     if (run.realm) run.realm.close();
     Object.assign(run, { realm: null, out: false, pose: null });
   };
-  const fail = (realm, res) => {
-    if (run.realm !== realm || res.closed) return;
-    run.stop();
-    onFail(liveFailure(res));
-  };
-  run.start = (text) => {
-    run.stop();
-    const realm = openRealm({ code: text, params: LIVE_PARAMS, budget: LIVE_FRAME_MS, host: LIVE_HOST });
+  const open = () => {
+    const realm = openRealm({ code: run.text, params: LIVE_PARAMS, budget: LIVE_FRAME_MS, host: LIVE_HOST });
     run.realm = realm;
     realm.ready.then((res) => {
       if (!('value' in res)) fail(realm, res);
     });
+  };
+  const fail = (realm, res) => {
+    if (run.realm !== realm || res.closed) return;
+    run.realm = null;
+    run.out = false;
+    realm.close();
+    run.strikes = res.timedOut ? run.strikes + 1 : LIVE_STRIKES;
+    if (run.strikes < LIVE_STRIKES) return open();
+    run.pose = null;
+    return onFail(liveFailure(res));
+  };
+  run.start = (text) => {
+    run.stop();
+    run.text = text;
+    run.strikes = 0;
+    open();
   };
   run.frame = (t) => {
     const realm = run.realm;
@@ -72,8 +87,10 @@ function liveRunner(onFail) {
     realm.call(t).then((res) => {
       if (run.realm !== realm) return;
       run.out = false;
-      if ('value' in res) run.pose = res.value;
-      else fail(realm, res);
+      if (!('value' in res)) return fail(realm, res);
+      run.pose = res.value;
+      run.strikes = 0;
+      return undefined;
     });
   };
   return run;
