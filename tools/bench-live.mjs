@@ -21,8 +21,8 @@ const FRAMES = 300;
 const OPEN_A3 = `loadThree().then(() => { state.track = 'animation'; setTrack('animation'); openLevel(4); })`;
 const CODE = 'obj.rotation.y = t;\nobj.position.x = t;';
 
-// Times every frame callback with the handlers of worker answers that came since the
-// frame before, and after each frame notes which earlier frame's t the box shows.
+// Times every frame's callbacks with the handlers of worker answers that came since the
+// frame before, and once a frame is over notes which earlier frame's t the box shows.
 function timeFrames() {
   const raf = window.requestAnimationFrame.bind(window);
   window.__frameMs = [];
@@ -42,14 +42,26 @@ function timeFrames() {
       }));
     },
   });
-  window.requestAnimationFrame = (cb) => raf((ts) => {
-    window.__frameNo += 1;
-    const t0 = performance.now();
-    cb(ts);
-    window.__frameMs.push(performance.now() - t0 + answers);
+  // Several callbacks may share one frame (its timestamp): their times add up.
+  let frameTs = null;
+  let frameMs = 0;
+  const endFrame = () => {
+    if (frameTs === null) return;
+    window.__frameMs.push(frameMs + answers);
+    frameMs = 0;
     answers = 0;
     const box = window.__box;
     if (box && window.__calls.has(box.position.x)) window.__lags.push(window.__frameNo - window.__calls.get(box.position.x));
+  };
+  window.requestAnimationFrame = (cb) => raf((ts) => {
+    if (ts !== frameTs) {
+      endFrame();
+      frameTs = ts;
+      window.__frameNo += 1;
+    }
+    const t0 = performance.now();
+    cb(ts);
+    frameMs += performance.now() - t0;
   });
 }
 
@@ -86,12 +98,22 @@ async function measure(browser, file) {
   return { p50: pct(ms, 50), p95: pct(ms, 95), lags, realm, error };
 }
 
+// Rounds alternate between the pages, so a machine busy with other work weighs on both;
+// each figure is the median over the rounds.
+const ROUNDS = 3;
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const browser = await launchBrowser({ webgl: true });
-const rows = { now: await measure(browser, NOW) };
-if (BEFORE) rows.before = await measure(browser, BEFORE);
+const runs = { now: [], ...(BEFORE ? { before: [] } : {}) };
+for (let round = 0; round < ROUNDS; round++) {
+  for (const name of Object.keys(runs)) runs[name].push(await measure(browser, name === 'now' ? NOW : BEFORE));
+}
 await browser.close();
+const rows = Object.fromEntries(Object.entries(runs).map(([name, rs]) => [name, {
+  p50: median(rs.map((r) => r.p50)), p95: median(rs.map((r) => r.p95)), lags: rs.flatMap((r) => r.lags),
+  realm: rs[0].realm, error: rs.map((r) => r.error).find(Boolean) || '',
+}]));
 
-console.log(`a3, page thread per frame over ${FRAMES} frames (ms):`);
+console.log(`a3, page thread per frame over ${FRAMES} frames, median of ${ROUNDS} rounds (ms):`);
 for (const [name, r] of Object.entries(rows)) {
   const ratio = name !== 'now' ? '' : rows.before ? `   ×before: p50 ${(r.p50 / rows.before.p50).toFixed(2)}  p95 ${(r.p95 / rows.before.p95).toFixed(2)}`
     + `  (p95 +${(r.p95 - rows.before.p95).toFixed(3)} ms)` : '';
