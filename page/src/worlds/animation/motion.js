@@ -114,7 +114,11 @@ export function setupLiveCode(scene, ctrls, g) {
     if (line) ed.mark(line, text);
   }
   const run = liveRunner((f) => showError(f.text, f.line));
-  onCleanup(run.stop);
+  // A compile still waiting for typing to pause would open a realm after the lesson.
+  onCleanup(() => {
+    clearTimeout(timer);
+    run.stop();
+  });
 
   // A syntax error is read here, in the learner's words; the rest is the worker's.
   function compile() {
