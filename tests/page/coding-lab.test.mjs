@@ -6,6 +6,7 @@ import { launchBrowser, openPage, finishPage, tap, codeText, editorAt, markedLin
 
 const M = '\u2212';
 const TIMEOUT_LINE = 'Stopped: your code ran too long. Is there a loop that never ends?';
+const REST = '… (the rest of the output was not shown: at most 500 lines and 100,000 characters)';
 
 // Counts terminated workers, so a test can see an overtaken run being ended.
 const COUNT_TERMINATE = () => {
@@ -106,7 +107,7 @@ test('Run fills the console with plain text, the dim and error lines, at most 50
     ['print("<b>hi</b>");\nprint(1, [2, "x"]);', '<b>hi</b>\n1 [2,"x"]\n', null],
     ['print("a");\nmissing.y;', 'a\nReferenceError: missing is not defined (line 2)\n', 'err'],
     ['print("b"', null, 'err'],
-    ['for (let i = 0; i < 600; i++) print(i);', Array.from({ length: 500 }, (_, i) => i + '\n').join(''), null],
+    ['for (let i = 0; i < 600; i++) print(i);', Array.from({ length: 500 }, (_, i) => i + '\n').join('') + REST + '\n', 'dim'],
     ['print("x");\nwhile (true) {}', 'x\n' + TIMEOUT_LINE + ' (line 2)\n', 'err'],
   ];
   for (const [code, want, span] of CASES) {

@@ -85,14 +85,14 @@ test('worker runs end with the three result shapes and never reject', async () =
 
 test('sloppy globals stay in their own run; one Blob URL serves every run', async () => {
   // The page makes Blob URLs of its own (the heartbeat's worker): count the runs' only.
-  const made = await worker.q('workerURL === null ? 1 : 0');
+  const made = await worker.q('workerURLs.has(WORKER_SRC) ? 0 : 1');
   const urls = await worker.page.evaluate(() => window.__urls);
   const first = await run(worker, 'made = 5; print(made)');
   assert.deepEqual([first.result, outs(first)], [{}, ['5']]);
   const second = await run(worker, 'print(typeof made)');
   assert.deepEqual(outs(second), ['undefined']);
   assert.equal(await worker.page.evaluate(() => window.__urls) - urls, made);
-  assert.match(await worker.q('workerURL'), /^blob:/);
+  assert.match(await worker.q('workerURLs.get(WORKER_SRC)'), /^blob:/);
 });
 
 test('a prelude\'s names reach the program, and its throws end the run; send passes other types', async () => {
@@ -122,13 +122,13 @@ test('a run past its limit is stopped with its earlier output; overlapping runs 
 
 test('a worker that fails to load ends its run with an error', async () => {
   const r = await worker.page.evaluate(() => window.__q(`(async () => {
-    const good = workerURL;
+    const good = workerURLs.get(WORKER_SRC);
     // The worker made ahead of time came from the good script; this run must make its own.
     if (spareWorker) spareWorker.terminate();
     spareWorker = null;
-    workerURL = URL.createObjectURL(new Blob(['this is not JavaScript ('], { type: 'text/javascript' }));
+    workerURLs.set(WORKER_SRC, URL.createObjectURL(new Blob(['this is not JavaScript ('], { type: 'text/javascript' })));
     const result = await runCode('print(1)', '', () => {});
-    workerURL = good;
+    workerURLs.set(WORKER_SRC, good);
     return result;
   })()`));
   assert.equal(typeof r.error, 'string');

@@ -2,7 +2,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { fmt, errText } from '../../page/src/code/runner.js';
-import { codingVerdict } from '../../page/src/worlds/coding/lab.js';
+import { codingVerdict } from '../../page/src/worlds/coding/model.js';
 import { CODING_LESSONS } from '../../page/src/worlds/coding/lessons.js';
 
 const lesson = (id) => CODING_LESSONS.find((L) => L.id === id);

@@ -2,7 +2,7 @@
 // at the edge, the finish verdict, and the reading of raw "cmd" messages.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { parseCmd, cmdExecution, cmdFrame, cmdVerdict } from '../../page/src/worlds/robotics/command-lab.js';
+import { parseCmd, cmdExecution, cmdFrame, cmdVerdict } from '../../page/src/worlds/robotics/commands.js';
 import { plural } from '../../page/src/core/words.js';
 import { ROBOTICS_LESSONS } from '../../page/src/worlds/robotics/lessons.js';
 import { robotModel } from '../../page/src/worlds/robotics/sim.js';

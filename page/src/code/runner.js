@@ -3,6 +3,8 @@
 
 import { guardArm, guardClean, guardCompile, guardFirstLine, guardForWorker, isGuardTimeout } from './guard.js';
 import { firstLineAfter, learnerLine, loopLine, stackLines, syntaxProblem } from './positions.js';
+import { OUTPUT_CUT, OUTPUT_LIMITS, cappedSend, outputCap } from './output-cap.js';
+import { lockDown, workerFor, workerGuard } from './worker-kit.js';
 
 const RUN_LIMIT = 2500; // ms, from the moment the worker is made
 // The worker's own checks stop a program this much before the limit, so the line it was
@@ -33,37 +35,19 @@ export function errText(e) {
 
 // The worker's side of one run; its source text goes into WORKER_SRC, so it sees only
 // what it is handed. The program's body sees print, console and send, and the
-// worker's own globals. Its loops and functions call the guard's checks (guard.js),
-// which here stop it at the worker's own deadline; the first stop's stack says where.
-function runInWorker(req, fmt, errText, stackLines) {
-  var stopped = null;
-  var guard = {
-    n: 0,
-    // From the worker's own start: the page's clock may be a test's paused one.
-    deadline: performance.now() + req.budget,
-    e: function () {
-      guard.n = 0;
-      if (guard.t() < 0) throw new guard.E();
-      guard.n = 1024;
-    },
-    t: function () {
-      return performance.now() <= guard.deadline ? 1024 : -1;
-    },
-    // What a check throws: the first one's stack says where the program was stopped.
-    E: function () {
-      var stop = new Error('stopped');
-      if (!stopped) stopped = stop;
-      return stop;
-    },
-  };
+// worker's own globals less what lockDown takes. Its loops and functions call the
+// guard's checks (guard.js), which here stop it at the worker's own deadline; the first
+// stop's stack says where.
+function runInWorker(req, fmt, errText, stackLines, workerGuard, lockDown, capped) {
+  var checks = workerGuard();
   var pieces = new RegExp(req.pieces, 'g');
-  function send(type, text) {
-    self.postMessage({ type: type, text: text });
-  }
+  var post = self.postMessage.bind(self);
+  var send = capped(post);
   function show(v) {
     return typeof v === 'function' ? fmt(v).replace(pieces, '') : fmt(v);
   }
   function print() {
+    if (send.full()) return; // nothing more is shown: not even formatted
     var parts = [];
     for (var i = 0; i < arguments.length; i++) parts.push(show(arguments[i]));
     send('out', parts.join(' '));
@@ -75,39 +59,38 @@ function runInWorker(req, fmt, errText, stackLines) {
       return []; // a stack the program made unreadable
     }
   }
+  lockDown();
+  checks.arm(req.budget);
   try {
     var body = new Function(req.guard, 'print', 'console', 'send', req.prelude + '\n' + req.code);
-    body(guard, print, { log: print }, send);
-    if (stopped) self.postMessage({ type: 'timeout', lines: linesOf(stopped) });
-    else self.postMessage({ type: 'done' });
+    body(checks.guard, print, { log: print }, send);
+    if (checks.stopped()) post({ type: 'timeout', lines: linesOf(checks.stopped()) });
+    else post({ type: 'done' });
   } catch (e) {
-    if (stopped) self.postMessage({ type: 'timeout', lines: linesOf(stopped) });
-    else self.postMessage({ type: 'error', text: errText(e), lines: linesOf(e) });
+    if (checks.stopped()) post({ type: 'timeout', lines: linesOf(checks.stopped()) });
+    else post({ type: 'error', text: errText(e), lines: linesOf(e) });
   }
 }
 
 const WORKER_SRC = 'self.onmessage = function (event) {\n'
-  + '(' + runInWorker + ')(event.data, ' + fmt + ', ' + errText + ', ' + stackLines + ');\n};\n';
+  + '(' + runInWorker + ')(event.data, ' + fmt + ', ' + errText + ', ' + stackLines + ', ' + workerGuard + ', '
+  + lockDown + ', function (post) { return (' + cappedSend + ')(post, ' + outputCap + ', '
+  + JSON.stringify(OUTPUT_LIMITS) + ', ' + JSON.stringify(OUTPUT_CUT) + '); });\n};\n';
 
 // The failure with its line in the learner's numbering when the stack names one;
 // `first` is the compiled line holding the program's first line.
-function placedError(text, lines, first, code) {
+export function placedError(text, lines, first, code) {
   const line = learnerLine(lines, first, code.split('\n').length);
   return line ? { error: text, line } : { error: text };
 }
 
-// Made on the first run and kept for the page's life.
-let workerURL = null;
 // A worker made ahead of time, so that a run never waits for one to start. Each run
 // takes it and the next one is made when that run ends: every run still gets a fresh
 // worker that nothing ran in before.
 let spareWorker = null;
 
 function freshWorker() {
-  if (workerURL === null) {
-    workerURL = URL.createObjectURL(new Blob([WORKER_SRC], { type: 'text/javascript' }));
-  }
-  return new Worker(workerURL);
+  return workerFor(WORKER_SRC);
 }
 
 // Labs that run code call this when they open, so their first run finds a worker ready.
@@ -138,10 +121,12 @@ function takeWorker() {
 // it to the time limit. Every message has reached onMsg when this returns.
 function runInPage(code, prelude, onMsg, limit) {
   const start = performance.now();
-  const send = (type, text) => onMsg({ type, text });
+  const send = cappedSend(onMsg, outputCap, OUTPUT_LIMITS, OUTPUT_CUT);
   // A function prints as the learner wrote it, without the guard's checks.
   const show = (v) => (typeof v === 'function' ? guardClean(fmt(v)) : fmt(v));
-  const print = (...values) => send('out', values.map(show).join(' '));
+  const print = (...values) => {
+    if (!send.full()) send('out', values.map(show).join(' '));
+  };
   try {
     guardArm(limit);
     const body = guardCompile(['print', 'console', 'send'], prelude + '\n' + code);
@@ -154,7 +139,7 @@ function runInPage(code, prelude, onMsg, limit) {
   return performance.now() - start > limit ? { timedOut: true } : {};
 }
 
-function placedTimeout(lines, first, code) {
+export function placedTimeout(lines, first, code) {
   const line = learnerLine(lines, first, code.split('\n').length);
   return line ? { timedOut: true, line: loopLine(code, line) } : { timedOut: true };
 }

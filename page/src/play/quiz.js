@@ -4,11 +4,10 @@
 import { pick } from '../coach/coach.js';
 import { $, h } from '../core/dom.js';
 import { noteQuizAnswer } from '../core/habit-records.js';
-import { hasEnergy, refillText } from '../core/records.js';
-import { toast } from '../core/toast.js';
 import { coachEvent } from './coach-event.js';
 import { codeBlock } from './code-colours.js';
 import { cue } from './cues.js';
+import { energyOrSay } from './energy.js';
 import { completeLevel, cur, levelMistake, onCleanup, setProg, starsFor } from './level.js';
 
 const RIGHT_TITLES = ['Correct!', 'Nice!', 'Awesome!', 'Spot on!'];
@@ -147,11 +146,7 @@ function optionGroup(run, qn) {
 // Check: refused with an empty energy meter, otherwise judged, locked and explained.
 function judgeQuestion(run, qn) {
   if (run.judged || !cur || cur !== run.at) return;
-  if (!run.lv.free && !hasEnergy()) {
-    coachEvent('nohearts');
-    toast('🔋 Out of energy. Next cell in ' + refillText());
-    return;
-  }
+  if (!run.lv.free && !energyOrSay()) return;
   run.judged = true;
   const right = isRightAnswer(qn, run.answer);
   lockQuestion(run, qn);

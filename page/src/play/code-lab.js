@@ -1,0 +1,147 @@
+// The scaffold of every lab where the learner writes code (the coding lab, live code in
+// 3D, the robot's programs): the draft, the editor, the Run/Reset row, the console with
+// its bounds, error marks, the energy check and the runs in the worker.
+//
+//   labDraft(id, starter) -> the saved draft of lesson `id`, or its starter
+//   draftEditor(id, starter, small) -> the editor (code-editor.js) on that draft; every
+//     change is saved, here and nowhere else
+//   runRow(onRun, onReset) -> the "Run ▶" / "Reset code" row
+//   labConsole(attrs) -> { dom, clear(), print(text), line(text, cls, end = '\n'), cut() }:
+//     print is bounded (output-cap.js) and shows one line once the rest is dropped (as
+//     cut() does when the worker says so); line is the lab's own text
+//   printed() -> { lines, cut, take(message) }: a run's printed lines under the same
+//     bounds, for labs that show them when the run has ended
+//   failureText(result, timedOutText) -> the line a failed run shows ('' when it did not)
+//   showFailure(ed, result, text): marks the failure's line in the editor
+//   energyOrSay() -> whether a check may spend energy (energy.js)
+//   labRuns() -> { start(code, prelude, onMsg) -> Promise<result | null>, stop() }: the
+//     newest run wins; an older one, or one the level outlived, resolves null and its
+//     messages are dropped
+// Labs that call learner code again and again use code/realm.js beside this.
+
+import { OUTPUT_CUT, OUTPUT_LIMITS, OUTPUT_REST, outputCap } from '../code/output-cap.js';
+import { placedText } from '../code/positions.js';
+import { runCode, warmRunner } from '../code/runner.js';
+import { h } from '../core/dom.js';
+import { store } from '../core/records.js';
+import { editor } from './code-editor.js';
+import { onCleanup } from './level.js';
+
+export { energyOrSay } from './energy.js';
+
+function draftKey(id) {
+  return 'quillora:draft:' + id;
+}
+
+export function labDraft(id, starter) {
+  const text = store.get(draftKey(id), null);
+  return typeof text === 'string' ? text : starter;
+}
+
+export function draftEditor(id, starter, small) {
+  const ed = editor('code-' + id, labDraft(id, starter), small);
+  ed.onChange(() => store.set(draftKey(id), ed.value));
+  return ed;
+}
+
+export function runRow(onRun, onReset) {
+  return h('div', { class: 'row' },
+    h('button', { type: 'button', class: 'btn primary', onclick: onRun }, 'Run ▶'),
+    h('button', { type: 'button', class: 'btn', onclick: onReset }, 'Reset code'));
+}
+
+export function labConsole(attrs) {
+  const dom = h('pre', { class: 'console', 'aria-live': 'polite', ...attrs });
+  let take = null;
+  let over = false;
+  let scrolling = false;
+  // Scrolled once a frame however many lines came, so a stream of lines lays out once.
+  const follow = () => {
+    if (scrolling) return;
+    scrolling = true;
+    requestAnimationFrame(() => {
+      scrolling = false;
+      dom.scrollTop = dom.scrollHeight;
+    });
+  };
+  const line = (text, cls, end = '\n') => {
+    dom.append(cls ? h('span', { class: cls, text }) : text, end);
+    follow();
+  };
+  const cut = () => {
+    if (over) return;
+    over = true;
+    line(OUTPUT_REST, 'dim');
+  };
+  const clear = () => {
+    dom.textContent = '';
+    take = outputCap(OUTPUT_LIMITS, OUTPUT_CUT);
+    over = false;
+  };
+  clear();
+  return {
+    dom,
+    line,
+    cut,
+    clear,
+    print(text) {
+      const taken = over ? null : take(text);
+      if (taken && taken.over) cut();
+      else if (taken) line(taken.text);
+      return !!(taken && !taken.over);
+    },
+  };
+}
+
+export function printed() {
+  const take = outputCap(OUTPUT_LIMITS, OUTPUT_CUT);
+  const run = { lines: [], cut: false };
+  run.take = (m) => {
+    if (run.cut || (m.type !== 'out' && m.type !== 'cut')) return;
+    const taken = m.type === 'cut' ? { over: true } : take(m.text);
+    if (taken && taken.over) run.cut = true;
+    else if (taken) run.lines.push(taken.text);
+  };
+  return run;
+}
+
+export function failureText(result, timedOutText) {
+  if ('error' in result) return placedText(String(result.error), result.line, result.column);
+  return result.timedOut ? placedText(timedOutText, result.line) : '';
+}
+
+export function showFailure(ed, result, text) {
+  if (result.line) ed.mark(result.line, text);
+}
+
+export function labRuns() {
+  warmRunner();
+  let running = null;
+  let latest = null; // the newest run's token: only it may act
+  let alive = true;
+  const stop = () => {
+    if (running) running.stop();
+  };
+  onCleanup(() => {
+    alive = false;
+    stop();
+  });
+  return {
+    stop,
+    start(code, prelude, onMsg) {
+      stop();
+      const token = {};
+      latest = token;
+      const isNewest = () => alive && latest === token;
+      const run = runCode(code, prelude, (m) => {
+        if (isNewest()) onMsg(m);
+      });
+      running = run;
+      return run.then((result) => {
+        if (!isNewest()) return null;
+        running = null;
+        return result;
+      });
+    },
+  };
+}
