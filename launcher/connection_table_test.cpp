@@ -12,7 +12,7 @@ TEST(ConnectionTable, HoldsUpToItsCapacityWithoutClosingAny) {
   EXPECT_EQ(table.size(), 3u);
 }
 
-TEST(ConnectionTable, WhenFullClosesTheOneThatHasWaitedLongest) {
+TEST(ConnectionTable, WhenFullClosesTheLongestWriterElseTheOneThatHasWaitedLongest) {
   // Each case: what happens to connections 1-3 before a fourth arrives, and which one
   // must make room for it (0: the fourth itself is turned away).
   struct Case {
@@ -27,6 +27,19 @@ TEST(ConnectionTable, WhenFullClosesTheOneThatHasWaitedLongest) {
       {"all are answering", [](ConnectionTable& t) { t.busy(1); t.busy(2); t.busy(3); }, 0},
       {"a busy one went back to waiting last",
        [](ConnectionTable& t) { t.busy(2); t.busy(1); t.waiting(2); }, 3},
+      // Writers whose client does not read go before anyone waiting.
+      {"the newest is writing", [](ConnectionTable& t) { t.busy(3); t.writing(3); }, 3},
+      {"two are writing: the one writing longer",
+       [](ConnectionTable& t) { t.busy(3); t.writing(3); t.busy(2); t.writing(2); }, 3},
+      {"all are writing", [](ConnectionTable& t) { t.writing(2); t.writing(1); t.writing(3); }, 2},
+      {"a writer finished and waits again",
+       [](ConnectionTable& t) { t.writing(1); t.writing(2); t.waiting(1); }, 2},
+      {"a writer finished and waits again, no writer left",
+       [](ConnectionTable& t) { t.writing(1); t.waiting(1); }, 2},
+      {"a writer answers its next request",
+       [](ConnectionTable& t) { t.writing(1); t.busy(1); t.busy(2); t.busy(3); }, 0},
+      {"the only writer among busy ones",
+       [](ConnectionTable& t) { t.busy(1); t.busy(2); t.writing(3); }, 3},
   };
   for (const Case& c : cases) {
     ConnectionTable table(3);
@@ -54,6 +67,31 @@ TEST(ConnectionTable, ClosedAndRemovedConnectionsFreeTheirPlace) {
   // 3 came before 4: it goes first.
   EXPECT_EQ(table.admit(5), std::optional<ConnectionTable::Id>(3));
   EXPECT_EQ(table.admit(6), std::optional<ConnectionTable::Id>(4));
+  // A writer that is closed and removed is no longer chosen.
+  table.writing(5);
+  table.remove(5);
+  table.writing(5);
+  EXPECT_EQ(table.admit(7), std::nullopt);
+  EXPECT_EQ(table.admit(8), std::optional<ConnectionTable::Id>(6));
+}
+
+TEST(ConnectionTable, AFullTableOfNonReadingClientsAlwaysMakesRoom) {
+  // 1000 connections stuck writing, as clients that pipeline requests and never read
+  // the answers: every newcomer (a heartbeat) gets in, each time in place of the
+  // longest writer.
+  ConnectionTable table(1000);
+  for (ConnectionTable::Id id = 1; id <= 1000; ++id) {
+    table.admit(id);
+    table.busy(id);
+    table.writing(id);
+  }
+  for (ConnectionTable::Id id = 1001; id <= 1030; ++id) {
+    EXPECT_EQ(table.admit(id), std::optional<ConnectionTable::Id>(id - 1000));
+    table.busy(id);
+    table.writing(id);
+    table.waiting(id);  // answered and read
+  }
+  EXPECT_EQ(table.size(), 1000u);
 }
 
 }  // namespace

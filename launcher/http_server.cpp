@@ -3,6 +3,7 @@
 #include "http_server.h"
 
 #include <boost/asio.hpp>
+#include <boost/asio/thread_pool.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <algorithm>
@@ -16,8 +17,10 @@
 #include "connection_table.h"
 #include "content_coding.h"
 #include "gunzip.h"
+#include "json_check.h"
 #include "page_data.h"
 #include "platform.h"
+#include "progress_store.h"
 #include "request_rules.h"
 
 namespace beast = boost::beast;
@@ -52,7 +55,12 @@ constexpr std::size_t kSmallBuffer = 4 * 1024;
 // A whole request must arrive within this of the connection turning to wait for it,
 // which also closes kept-alive connections left idle this long.
 constexpr Clock::duration kRequestDeadline = std::chrono::seconds(30);
-constexpr Clock::duration kWriteDeadline = std::chrono::seconds(30);
+// An answer the client has not taken within this is given up, with its connection: a
+// client that never reads must not hold a place for long.
+constexpr Clock::duration kWriteDeadline = std::chrono::seconds(10);
+// All progress bodies being read at once stay under this; past it a write is refused
+// as busy, so many large writes at once cannot exhaust memory.
+constexpr std::size_t kBodyBudget = 16 << 20;
 // After refusing a request: how long to read and drop what the client still sends,
 // so that the answer is not lost to a reset.
 constexpr Clock::duration kLingerTime = std::chrono::seconds(2);
@@ -60,6 +68,9 @@ constexpr Clock::duration kLingerTime = std::chrono::seconds(2);
 // watchdog, starting a browser), and the most connections ever held.
 constexpr std::size_t kReservedDescriptors = 32;
 constexpr std::size_t kMaxConnections = 1000;
+// Each connection's send buffer: the largest answer a local browser takes in a few
+// rounds, and little memory held for a client that stops reading.
+constexpr int kSendBuffer = 64 * 1024;
 // Pause before accepting again after a failed accept, so an exhausted process
 // does not spin.
 constexpr std::chrono::milliseconds kAcceptPause{100};
@@ -105,9 +116,19 @@ class PoolAllocator {
 
 using ReadBuffer = beast::basic_flat_buffer<PoolAllocator<char>>;
 
-// Beast's parser, keeping only what the answer depends on: no header fields are
+// The path without its query string.
+std::string_view pathOf(const std::string& target) {
+  return std::string_view(target).substr(0, target.find('?'));
+}
+
+// The bytes held by all progress bodies being read.
+struct BodyBudget {
+  std::size_t used = 0;
+};
+
+// Beast's parser, keeping only what the answer depends on: no other header fields are
 // stored and the body is dropped as it arrives, so a request costs no memory beyond
-// the read buffer.
+// the read buffer; only a progress write keeps its body, up to a limit.
 class RequestReader : public http::basic_parser<true> {
  public:
   RequestReader() {
@@ -116,22 +137,58 @@ class RequestReader : public http::basic_parser<true> {
     // always too long.
     body_limit(std::numeric_limits<std::uint64_t>::max());
   }
+  ~RequestReader() override {
+    if (budget_) budget_->used -= body.size();
+  }
+
+  // From now on the body is kept in `body`: reading fails (with overLimit set) past
+  // `limit` bytes, or (with overBudget set) when all kept bodies would pass the budget.
+  void keepBody(std::size_t limit, BodyBudget& budget) {
+    limit_ = limit;
+    budget_ = &budget;
+  }
 
   http::verb method = http::verb::unknown;
+  std::string methodName;
   int version = 11;
   std::string target;
   std::string host;
   std::string origin;
   std::string fetchSite;
   std::string acceptEncoding;  // repeated fields joined, as one list
+  std::string ifMatch;         // the same
+  std::string contentType;     // the same
   int hostCount = 0;
   bool hasOrigin = false;
+  bool hasIfMatch = false;
+  std::string body;
+  bool overLimit = false;
+  bool overBudget = false;
 
  private:
-  void on_request_impl(http::verb requestMethod, beast::string_view,
+  static void join(std::string& list, beast::string_view value) {
+    if (!list.empty()) list += ',';
+    list.append(value.data(), value.size());
+  }
+
+  std::size_t take(beast::string_view bytes, beast::error_code& ec) {
+    if (!budget_) return bytes.size();
+    overLimit = body.size() + bytes.size() > limit_;
+    overBudget = !overLimit && budget_->used + bytes.size() > kBodyBudget;
+    if (overLimit || overBudget) {
+      ec = http::error::body_limit;
+      return 0;
+    }
+    body.append(bytes.data(), bytes.size());
+    budget_->used += bytes.size();
+    return bytes.size();
+  }
+
+  void on_request_impl(http::verb requestMethod, beast::string_view requestMethodName,
                        beast::string_view requestTarget, int httpVersion,
                        beast::error_code&) override {
     method = requestMethod;
+    methodName.assign(requestMethodName.data(), requestMethodName.size());
     version = httpVersion;
     target.assign(requestTarget.data(), requestTarget.size());
   }
@@ -149,8 +206,14 @@ class RequestReader : public http::basic_parser<true> {
         origin.assign(value.data(), value.size());
         break;
       case http::field::accept_encoding:
-        if (!acceptEncoding.empty()) acceptEncoding += ',';
-        acceptEncoding.append(value.data(), value.size());
+        join(acceptEncoding, value);
+        break;
+      case http::field::if_match:
+        hasIfMatch = true;
+        join(ifMatch, value);
+        break;
+      case http::field::content_type:
+        join(contentType, value);
         break;
       default:
         if (beast::iequals(nameString, "Sec-Fetch-Site")) fetchSite.assign(value.data(), value.size());
@@ -164,21 +227,39 @@ class RequestReader : public http::basic_parser<true> {
   }
 
   void on_body_init_impl(const boost::optional<std::uint64_t>&, beast::error_code&) override {}
-  std::size_t on_body_impl(beast::string_view body, beast::error_code&) override {
-    return body.size();
+  std::size_t on_body_impl(beast::string_view bytes, beast::error_code& ec) override {
+    return take(bytes, ec);
   }
   void on_chunk_header_impl(std::uint64_t, beast::string_view, beast::error_code&) override {}
-  std::size_t on_chunk_body_impl(std::uint64_t, beast::string_view body,
-                                 beast::error_code&) override {
-    return body.size();
+  std::size_t on_chunk_body_impl(std::uint64_t, beast::string_view bytes,
+                                 beast::error_code& ec) override {
+    return take(bytes, ec);
   }
   void on_finish_impl(beast::error_code&) override {}
+
+  std::size_t limit_ = 0;
+  BodyBudget* budget_ = nullptr;
 };
 
-// The path without its query string.
-std::string_view pathOf(const std::string& target) {
-  return std::string_view(target).substr(0, target.find('?'));
+// The request as the rules see it; views into the reader.
+RequestFacts factsOf(const RequestReader& req) {
+  RequestFacts facts;
+  facts.path = pathOf(req.target);
+  facts.hasHost = req.hostCount == 1;
+  facts.host = req.host;
+  facts.hasOrigin = req.hasOrigin;
+  facts.origin = req.origin;
+  facts.fetchSite = req.fetchSite;
+  facts.method = req.methodName;
+  facts.hasIfMatch = req.hasIfMatch;
+  facts.ifMatch = req.ifMatch;
+  facts.contentType = req.contentType;
+  if (const auto length = req.content_length()) facts.contentLength = *length;
+  return facts;
 }
+
+// A revision as an entity tag.
+std::string tagOf(std::uint64_t revision) { return '"' + std::to_string(revision) + '"'; }
 
 bool isBrokenForGood(const beast::error_code& ec) {
   return ec == net::error::operation_aborted || ec == net::error::bad_descriptor ||
@@ -195,11 +276,19 @@ bool isMalformed(const beast::error_code& ec) {
 
 class Session;
 
-// What the sessions share: the heartbeat, the table of connections, the pool of read
-// buffers and the files decoded for clients without gzip. One thread runs them all.
+// What the sessions share: the heartbeat, the progress store, the table of connections,
+// the pools of read buffers and progress bodies, and the files decoded for clients
+// without gzip. One thread runs them all.
 struct Shared {
-  explicit Shared(Heartbeat& lastHeartbeat) : heartbeat(lastHeartbeat) {}
+  Shared(Heartbeat& lastHeartbeat, ProgressStore& progressStore)
+      : heartbeat(lastHeartbeat), store(progressStore) {}
   Heartbeat& heartbeat;
+  // Used on the disk thread only.
+  ProgressStore& store;
+  // One thread of its own for the progress files: a write is flushed to the disk,
+  // which can take long on a busy or slow one.
+  net::thread_pool disk{1};
+  BodyBudget bodies;
   // Decoded on the first request that needs it and kept: few clients refuse gzip.
   std::unordered_map<const EmbeddedFile*, std::string> plain;
   unsigned short port = 0;
@@ -244,6 +333,23 @@ class Session : public std::enable_shared_from_this<Session> {
       buffer_.shrink_to_fit();
     reader_.emplace();
     armDeadline(kRequestDeadline);
+    http::async_read_header(socket_, buffer_, *reader_,
+                            [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                              self->onHeader(ec);
+                            });
+  }
+
+  // What the answer will be is known from the header: whether the body is kept or
+  // dropped, or not read at all.
+  void onHeader(const beast::error_code& ec) {
+    if (ec) return onRead(ec);
+    answer_ = decide(factsOf(*reader_), shared_.port, kProgressLimit);
+    if (answer_ == Answer::tooLarge) {
+      shared_.table.busy(id_);
+      return sendText(http::status::payload_too_large, "Payload Too Large\n", false);
+    }
+    if (answer_ == Answer::writeProgress) reader_->keepBody(kProgressLimit, shared_.bodies);
+    if (reader_->is_done()) return onRead(ec);
     http::async_read(socket_, buffer_, *reader_,
                      [self = shared_from_this()](beast::error_code ec, std::size_t) {
                        self->onRead(ec);
@@ -254,6 +360,11 @@ class Session : public std::enable_shared_from_this<Session> {
     if (!ec) {
       shared_.table.busy(id_);
       answer();
+    } else if (reader_->overLimit || reader_->overBudget) {
+      // The rest of the body is not read: the connection ends after the answer.
+      shared_.table.busy(id_);
+      if (reader_->overLimit) sendText(http::status::payload_too_large, "Payload Too Large\n", false);
+      else sendText(http::status::service_unavailable, "Service Unavailable\n", false);
     } else if (isMalformed(ec) && socket_.is_open()) {
       shared_.table.busy(id_);
       const bool tooLarge = !reader_->is_header_done() &&
@@ -267,14 +378,8 @@ class Session : public std::enable_shared_from_this<Session> {
 
   void answer() {
     const RequestReader& req = *reader_;
-    RequestFacts facts;
-    facts.path = pathOf(req.target);
-    facts.hasHost = req.hostCount == 1;
-    facts.host = req.host;
-    facts.hasOrigin = req.hasOrigin;
-    facts.origin = req.origin;
-    facts.fetchSite = req.fetchSite;
-    switch (decide(facts, shared_.port)) {
+    const bool keepAlive = req.keep_alive();
+    switch (answer_) {
       case Answer::heartbeat: {
         shared_.heartbeat.stamp(monotonicSeconds());
         // No prepare_payload(): it would add "Content-Length: 0" to the 204.
@@ -286,13 +391,25 @@ class Session : public std::enable_shared_from_this<Session> {
         return;
       }
       case Answer::misdirected:
-        return sendText(http::status::misdirected_request, "Misdirected Request\n", req.keep_alive());
+        return sendText(http::status::misdirected_request, "Misdirected Request\n", keepAlive);
       case Answer::forbidden:
-        return sendText(http::status::forbidden, "Forbidden\n", req.keep_alive());
+        return sendText(http::status::forbidden, "Forbidden\n", keepAlive);
+      case Answer::readProgress:
+        return readProgress();
+      case Answer::writeProgress:
+        return storeProgress();
+      case Answer::notAllowed:
+        return sendText(http::status::method_not_allowed, "Method Not Allowed\n", keepAlive,
+                        {{http::field::allow, "GET, PUT"}});
+      case Answer::needsRevision:
+        return sendText(http::status::precondition_required, "Precondition Required\n", keepAlive);
+      case Answer::notJson:
+        return sendText(http::status::unsupported_media_type, "Unsupported Media Type\n", keepAlive);
+      case Answer::tooLarge:  // answered once the header was read
       case Answer::page:
         break;
     }
-    const EmbeddedFile& file = fileAt(facts.path);
+    const EmbeddedFile& file = fileAt(pathOf(req.target));
     const bool gzip = file.gzipped && acceptsGzip(req.acceptEncoding);
     const std::string_view body = gzip || !file.gzipped ? file.bytes : plainOf(file);
     auto res = std::make_shared<Response>(http::status::ok, req.version);
@@ -303,6 +420,94 @@ class Session : public std::enable_shared_from_this<Session> {
     res->content_length(body.size());
     res->keep_alive(req.keep_alive());
     send(res);
+  }
+
+  // What a call into the progress store came to.
+  struct StoreOutcome {
+    bool wellFormed = true;
+    ProgressStore::Result result = ProgressStore::Result::unavailable;
+    ProgressStore::Snapshot now;
+  };
+
+  // Runs `work` on the disk thread, then `done` with its outcome back on this one: a
+  // disk slow to flush holds up this request alone, never the heartbeat. Meanwhile the
+  // connection counts as writing: its answer is on its way, and it may make room.
+  template <class Work>
+  void atDisk(Work work, void (Session::*done)(const StoreOutcome&)) {
+    shared_.table.writing(id_);
+    net::post(shared_.disk, [self = shared_from_this(), work = std::move(work), done]() mutable {
+      StoreOutcome outcome = work(self->shared_.store);
+      const auto executor = self->socket_.get_executor();
+      // The session goes back with the outcome, so that it is never let go on this thread.
+      net::post(executor, [self = std::move(self), outcome = std::move(outcome), done]() {
+        ((*self).*done)(outcome);
+      });
+    });
+  }
+
+  void readProgress() {
+    atDisk(
+        [](ProgressStore& store) {
+          StoreOutcome outcome;
+          outcome.result = store.current(outcome.now);
+          return outcome;
+        },
+        &Session::sendProgress);
+  }
+
+  // The stored document as it was sent, or 503 when the data folder cannot be used.
+  void sendProgress(const StoreOutcome& outcome) {
+    const bool keepAlive = reader_->keep_alive();
+    if (outcome.result != ProgressStore::Result::ok)
+      return sendText(http::status::service_unavailable, "Service Unavailable\n", keepAlive);
+    const ProgressStore::Snapshot& now = outcome.now;
+    auto res = std::make_shared<Response>(http::status::ok, reader_->version);
+    res->set(http::field::content_type, "application/json");
+    res->set(http::field::cache_control, "no-store");
+    res->set(http::field::etag, tagOf(now.revision));
+    res->set("X-Content-Type-Options", "nosniff");
+    res->set("Cross-Origin-Resource-Policy", "same-origin");
+    res->body() = Body::value_type(now.text->data(), now.text->size());
+    res->prepare_payload();
+    res->keep_alive(keepAlive);
+    send(res, now.text);
+  }
+
+  // Stores the body as the next revision when it is JSON and based on the current one.
+  // The body stays in the reader, untouched until the answer is sent.
+  void storeProgress() {
+    const std::string_view body = reader_->body;
+    const std::uint64_t basedOn = *revisionOfTag(reader_->ifMatch);
+    atDisk(
+        [body, basedOn](ProgressStore& store) {
+          StoreOutcome outcome;
+          outcome.wellFormed = isWellFormedJson(body);
+          if (outcome.wellFormed) outcome.result = store.write(basedOn, body, outcome.now);
+          return outcome;
+        },
+        &Session::sendStored);
+  }
+
+  void sendStored(const StoreOutcome& outcome) {
+    const RequestReader& req = *reader_;
+    if (!outcome.wellFormed)
+      return sendText(http::status::bad_request, "Bad Request\n", req.keep_alive());
+    switch (outcome.result) {
+      case ProgressStore::Result::ok: {
+        auto res = std::make_shared<Response>(http::status::no_content, req.version);
+        res->set(http::field::etag, tagOf(outcome.now.revision));
+        res->keep_alive(req.keep_alive());
+        return send(res);
+      }
+      case ProgressStore::Result::stale:
+        return sendText(http::status::precondition_failed, "Precondition Failed\n",
+                        req.keep_alive(), {{http::field::etag, tagOf(outcome.now.revision)}});
+      case ProgressStore::Result::writeFailed:
+        return sendText(http::status::insufficient_storage, "Insufficient Storage\n", req.keep_alive());
+      case ProgressStore::Result::unavailable:
+        break;
+    }
+    sendText(http::status::service_unavailable, "Service Unavailable\n", req.keep_alive());
   }
 
   std::string_view plainOf(const EmbeddedFile& file) {
@@ -321,12 +526,21 @@ class Session : public std::enable_shared_from_this<Session> {
     if (gzip) res.set(http::field::content_encoding, "gzip");
   }
 
-  void sendText(http::status status, std::string_view literal, bool keepAlive) {
+  struct Field {
+    http::field name;
+    std::string value;
+  };
+
+  void sendText(http::status status, std::string_view literal, bool keepAlive,
+                std::initializer_list<Field> fields = {}) {
     auto res = std::make_shared<Response>(status, reader_->version);
     res->set(http::field::content_type, "text/plain; charset=utf-8");
     res->set("X-Content-Type-Options", "nosniff");
-    res->body() = Body::value_type(literal.data(), literal.size());
-    res->prepare_payload();
+    for (const Field& f : fields) res->set(f.name, f.value);
+    // HEAD gets the length and no body, as for the files.
+    if (reader_->method != http::verb::head)
+      res->body() = Body::value_type(literal.data(), literal.size());
+    res->content_length(literal.size());
     res->keep_alive(keepAlive);
     send(res);
   }
@@ -339,10 +553,12 @@ class Session : public std::enable_shared_from_this<Session> {
              false);
   }
 
-  void send(const std::shared_ptr<Response>& res) {
+  // `keep` holds what the body is a view of, for as long as the write lasts.
+  void send(const std::shared_ptr<Response>& res, std::shared_ptr<const void> keep = nullptr) {
+    shared_.table.writing(id_);
     armDeadline(kWriteDeadline);
     http::async_write(socket_, *res,
-                      [self = shared_from_this(), res](beast::error_code ec, std::size_t) {
+                      [self = shared_from_this(), res, keep](beast::error_code ec, std::size_t) {
                         if (ec) return self->close();  // a failed write ends the connection
                         if (res->need_eof()) return self->linger();
                         self->read();
@@ -394,13 +610,15 @@ class Session : public std::enable_shared_from_this<Session> {
   bool timing_ = false;
   ReadBuffer buffer_;
   boost::optional<RequestReader> reader_;
+  Answer answer_ = Answer::page;
   ConnectionTable::Id id_;
 };
 
 }  // namespace
 
 struct HttpServer::Impl {
-  explicit Impl(Heartbeat& lastHeartbeat) : shared(lastHeartbeat), acceptor(io), pause(io) {}
+  Impl(Heartbeat& lastHeartbeat, ProgressStore& store)
+      : shared(lastHeartbeat, store), acceptor(io), pause(io) {}
 
   void accept() {
     acceptor.async_accept([this](beast::error_code ec, Socket socket) {
@@ -416,9 +634,13 @@ struct HttpServer::Impl {
     });
   }
 
-  // Holds a new connection, closing the one that has waited longest for a request
-  // when no more may be held.
+  // Holds a new connection, closing another (see ConnectionTable) when no more may
+  // be held.
   void take(Socket socket) {
+    // A fixed send buffer: the system's own grows to megabytes for a client that does
+    // not read, and a thousand of them would hold gigabytes of the kernel's memory.
+    beast::error_code ignored;
+    socket.set_option(net::socket_base::send_buffer_size(kSendBuffer), ignored);
     const ConnectionTable::Id id = ++lastId;
     const auto closed = shared.table.admit(id);
     if (closed == id) return;  // every held connection is busy: this one is dropped
@@ -444,7 +666,8 @@ struct HttpServer::Impl {
   ConnectionTable::Id lastId = 0;
 };
 
-HttpServer::HttpServer(Heartbeat& heartbeat) : impl_(std::make_unique<Impl>(heartbeat)) {}
+HttpServer::HttpServer(Heartbeat& heartbeat, ProgressStore& store)
+    : impl_(std::make_unique<Impl>(heartbeat, store)) {}
 
 HttpServer::~HttpServer() = default;
 

@@ -1,5 +1,6 @@
-// The app's HTTP server: "/ping" is the heartbeat, the page's files are served at their
-// own paths, every other path gets the page.
+// The app's HTTP server: "/ping" is the heartbeat, "/progress" the learner's progress
+// (read and written by revision), the page's files are served at their own paths,
+// every other path gets the page.
 #pragma once
 
 #include <chrono>
@@ -8,18 +9,20 @@
 #include <string_view>
 
 #include "heartbeat.h"
+#include "progress_store.h"
 
 inline constexpr const char* kListenHost = "127.0.0.1";
 inline constexpr unsigned short kListenPort = 47813;
 
 // One listener, one thread; each connection is its own asynchronous task. Requests
-// must name this address; a connection that is slow to send a request, or idle too
-// long, is closed, and so is the longest-waiting one when no more may be held. The
-// watchdog alone decides when the launcher ends.
+// must name this address; a connection that is slow to send a request, idle too long
+// or slow to take its answer is closed, and so is one that does not read its answers,
+// or else the longest-waiting one, when no more may be held. The watchdog alone
+// decides when the launcher ends.
 class HttpServer {
  public:
-  // Serves the embedded files (page_data.h), sent without copying.
-  explicit HttpServer(Heartbeat& heartbeat);
+  // Serves the embedded files (page_data.h), sent without copying, and `store`.
+  HttpServer(Heartbeat& heartbeat, ProgressStore& store);
   ~HttpServer();
   HttpServer(const HttpServer&) = delete;
   HttpServer& operator=(const HttpServer&) = delete;

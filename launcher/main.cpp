@@ -1,11 +1,13 @@
-// The launcher: serves the page on the loopback address, opens the app window, and
-// lives exactly as long as the page sends heartbeats. Every way out is status 0, but
+// The launcher: serves the page on the loopback address, keeps the learner's progress
+// in the data folder, opens the app window, and lives exactly as long as the page sends
+// heartbeats. Every way out is status 0, but
 // one: the port is held by a program that is not this app.
 #include <chrono>
 #include <string>
 
 #include "http_server.h"
 #include "platform.h"
+#include "progress_store.h"
 #include "watchdog.h"
 #include "window_opener.h"
 
@@ -16,7 +18,8 @@ constexpr std::chrono::milliseconds kHolderTimeout{3000};
 
 int main() {
   static Heartbeat heartbeat(0);
-  static HttpServer server(heartbeat);
+  static ProgressStore progress(fileOps(), dataFolder(systemOps()));
+  static HttpServer server(heartbeat, progress);
   if (!server.listen(kListenHost, kListenPort)) {
     // Usually a running instance: give it one more window and leave. Any other program
     // on the port would get that window instead, so its holder is asked first.

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // What the window opener needs from the system. Abstract so tests can pass a fake.
@@ -40,6 +41,36 @@ struct Launch {
   std::vector<std::string> args;
 };
 Launch urlHandler(SystemOps& ops, const std::string& address);
+
+// The folder the learner's progress is kept in (see data_folder.h for each platform's
+// rule), or "" when the environment names none.
+std::string dataFolder(SystemOps& ops);
+// The path of `name` inside `folder`.
+std::string pathIn(const std::string& folder, const std::string& name);
+
+// The files the progress store keeps. Abstract so tests can pass a fake that fails.
+class FileOps {
+ public:
+  enum class Read { ok, missing, failed };
+  virtual ~FileOps() = default;
+  // The file's bytes, at most `limit` plus one (a longer file comes back cut short,
+  // which its format shows). `missing` when there is no such file, `failed` when it
+  // exists but cannot be read.
+  virtual Read read(const std::string& path, std::size_t limit, std::string& bytes) = 0;
+  // Makes the folder and any missing folders above it; what it makes only the user may
+  // enter. True when the folder exists afterwards.
+  virtual bool makeFolders(const std::string& path) = 0;
+  // Replaces the file at `path` with `bytes` so that, whatever happens meanwhile, the
+  // path holds either the old file whole or the new one whole: a temporary file in the
+  // same folder is written and flushed to the disk, then renamed over `path`, and the
+  // rename itself is flushed. False, with `path` as it was, when that fails.
+  virtual bool replace(const std::string& path, std::string_view bytes) = 0;
+  // Renames `from` to `to`, replacing `to`. False when that fails.
+  virtual bool rename(const std::string& from, const std::string& to) = 0;
+};
+
+// The real file system.
+FileOps& fileOps();
 
 // Sets what the listening socket needs before it is bound: binding must fail while
 // any other socket listens on the address (so a second start finds the first), and

@@ -10,6 +10,7 @@
 #include <ctime>
 #include <cstdlib>
 
+#include "data_folder.h"
 #include "platform.h"
 #include "window_opener.h"
 
@@ -120,7 +121,103 @@ class PosixOps : public SystemOps {
   }
 };
 
+// Closes a descriptor when it goes out of scope.
+struct Descriptor {
+  explicit Descriptor(int descriptor) : fd(descriptor) {}
+  ~Descriptor() {
+    if (fd >= 0) close(fd);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int fd;
+};
+
+bool writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t wrote = write(fd, bytes.data(), bytes.size());
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(wrote));
+  }
+  return true;
+}
+
+std::string folderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+class PosixFiles : public FileOps {
+ public:
+  Read read(const std::string& path, std::size_t limit, std::string& bytes) override {
+    bytes.clear();
+    Descriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.fd < 0) return errno == ENOENT ? Read::missing : Read::failed;
+    char chunk[16384];
+    while (bytes.size() <= limit) {
+      const ssize_t got = ::read(file.fd, chunk, sizeof chunk);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) return Read::failed;
+      if (got == 0) break;
+      bytes.append(chunk, static_cast<std::size_t>(got));
+    }
+    if (bytes.size() > limit + 1) bytes.resize(limit + 1);
+    return Read::ok;
+  }
+
+  bool makeFolders(const std::string& path) override {
+    for (std::size_t at = path.find('/', 1);; at = path.find('/', at + 1)) {
+      const std::string folder = path.substr(0, at);
+      if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
+      if (at == std::string::npos) break;
+    }
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  }
+
+  bool replace(const std::string& path, std::string_view bytes) override {
+    const std::string temporary = path + ".tmp";
+    {
+      // Not through a link someone left at the temporary name; only the user reads it.
+      Descriptor file(open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600));
+      if (file.fd < 0) return false;
+      if (!writeAll(file.fd, bytes) || fsync(file.fd) != 0) {
+        unlink(temporary.c_str());
+        return false;
+      }
+    }
+    if (::rename(temporary.c_str(), path.c_str()) != 0) {
+      unlink(temporary.c_str());
+      return false;
+    }
+    // Makes the rename itself last. The new file is in place either way; some file
+    // systems cannot flush a folder, which changes nothing of that.
+    Descriptor folder(open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.fd >= 0) fsync(folder.fd);
+    return true;
+  }
+
+  bool rename(const std::string& from, const std::string& to) override {
+    if (::rename(from.c_str(), to.c_str()) != 0) return false;
+    Descriptor folder(open(folderOf(to).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.fd >= 0) fsync(folder.fd);
+    return true;
+  }
+};
+
 }  // namespace
+
+std::string dataFolder(SystemOps& ops) { return xdgDataFolder(ops); }
+
+std::string pathIn(const std::string& folder, const std::string& name) {
+  return folder + (!folder.empty() && folder.back() == '/' ? "" : "/") + name;
+}
+
+FileOps& fileOps() {
+  static PosixFiles files;
+  return files;
+}
 
 SystemOps& systemOps() {
   static PosixOps ops;

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <thread>
 
@@ -178,6 +179,66 @@ TEST_F(PosixPlatform, RaisesTheSoftDescriptorLimitToTheHardOne) {
   EXPECT_EQ(after.rlim_cur, before.rlim_max);
   if (before.rlim_max != RLIM_INFINITY && before.rlim_max <= (1 << 20))
     EXPECT_EQ(allowed, before.rlim_max);
+}
+
+std::string slurp(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST_F(PosixPlatform, ReplaceWritesAWholeFileOnlyTheUserReadsAndLeavesNoTemporary) {
+  FileOps& files = fileOps();
+  const std::string folder = (root / "data" / "quillora").string();
+  ASSERT_TRUE(files.makeFolders(folder));
+  EXPECT_TRUE(files.makeFolders(folder)) << "a folder that exists is fine";
+  EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
+  const std::string file = pathIn(folder, "progress.dat");
+  EXPECT_EQ(file, folder + "/progress.dat");
+  const std::string big(300000, 'x');
+  for (const std::string& text : {std::string("first"), big, std::string("")}) {
+    ASSERT_TRUE(files.replace(file, text));
+    EXPECT_EQ(slurp(file), text);
+  }
+  EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+  int entries = 0;
+  for (const auto& entry : fs::directory_iterator(folder)) entries += entry.exists();
+  EXPECT_EQ(entries, 1) << "only the file itself";
+}
+
+TEST_F(PosixPlatform, ReadTellsMissingFromUnreadableAndCutsAtTheLimit) {
+  FileOps& files = fileOps();
+  std::string bytes = "left over";
+  EXPECT_EQ(files.read((root / "none").string(), 100, bytes), FileOps::Read::missing);
+  EXPECT_EQ(files.read((root / "no" / "folder").string(), 100, bytes), FileOps::Read::missing);
+  // A folder where the file should be opens but cannot be read.
+  EXPECT_EQ(files.read(dir("a-folder"), 100, bytes), FileOps::Read::failed);
+  const std::string file = write("file", std::string(50000, 'y'), fs::perms::owner_read);
+  EXPECT_EQ(files.read(file, 100000, bytes), FileOps::Read::ok);
+  EXPECT_EQ(bytes, std::string(50000, 'y'));
+  EXPECT_EQ(files.read(file, 100, bytes), FileOps::Read::ok);
+  EXPECT_EQ(bytes.size(), 101u) << "one byte past the limit shows the file is longer";
+  const std::string empty = write("empty", "", fs::perms::owner_read);
+  EXPECT_EQ(files.read(empty, 100, bytes), FileOps::Read::ok);
+  EXPECT_EQ(bytes, "");
+}
+
+TEST_F(PosixPlatform, AFailedReplaceOrRenameLeavesEverythingAsItWas) {
+  FileOps& files = fileOps();
+  // The target is a folder: the rename fails, the folder stays, no temporary is left.
+  const std::string target = dir("taken");
+  EXPECT_FALSE(files.replace(target, "text"));
+  EXPECT_TRUE(fs::is_directory(target));
+  EXPECT_FALSE(fs::exists(target + ".tmp"));
+  EXPECT_FALSE(files.replace((root / "no-folder" / "file").string(), "text"));
+  EXPECT_FALSE(files.makeFolders(write("plain-file", "", fs::perms::owner_read) + "/sub"));
+  // Renaming replaces the target, and fails for a source that is not there.
+  const std::string from = write("from", "moved", fs::perms::owner_read);
+  const std::string to = write("to", "old", fs::perms::owner_read);
+  EXPECT_TRUE(files.rename(from, to));
+  EXPECT_EQ(slurp(to), "moved");
+  EXPECT_FALSE(files.rename(from, to));
+  EXPECT_EQ(slurp(to), "moved");
 }
 
 }  // namespace

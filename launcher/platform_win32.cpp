@@ -4,9 +4,11 @@
 #include <winsock2.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 
+#include "data_folder.h"
 #include "platform.h"
 #include "window_opener.h"
 
@@ -234,7 +236,105 @@ class Win32Ops : public SystemOps {
   }
 };
 
+// Closes a file handle when it goes out of scope.
+struct FileHandle {
+  explicit FileHandle(HANDLE h) : handle(h) {}
+  ~FileHandle() {
+    if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+  }
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+  HANDLE handle;
+};
+
+bool writeAll(HANDLE file, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1 << 20));
+    DWORD wrote = 0;
+    if (!WriteFile(file, bytes.data(), chunk, &wrote, nullptr) || wrote == 0) return false;
+    bytes.remove_prefix(wrote);
+  }
+  return true;
+}
+
+class Win32Files : public FileOps {
+ public:
+  Read read(const std::string& path, std::size_t limit, std::string& bytes) override {
+    bytes.clear();
+    // Shared for everything, so a virus scanner or backup reading it does not stop us.
+    FileHandle file(CreateFileW(widen(path).c_str(), GENERIC_READ,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (file.handle == INVALID_HANDLE_VALUE) {
+      const DWORD error = GetLastError();
+      return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? Read::missing
+                                                                            : Read::failed;
+    }
+    char chunk[16384];
+    while (bytes.size() <= limit) {
+      DWORD got = 0;
+      if (!ReadFile(file.handle, chunk, sizeof chunk, &got, nullptr)) return Read::failed;
+      if (got == 0) break;
+      bytes.append(chunk, got);
+    }
+    if (bytes.size() > limit + 1) bytes.resize(limit + 1);
+    return Read::ok;
+  }
+
+  // Folder by folder from the drive or share down; those that exist are passed by.
+  bool makeFolders(const std::string& path) override {
+    const std::wstring wide = widen(path);
+    for (std::size_t at = wide.find_first_of(L"\\/", 3);; at = wide.find_first_of(L"\\/", at + 1)) {
+      const std::wstring folder = wide.substr(0, at);
+      // Failures are passed by (a share's own name cannot be made, a folder may exist):
+      // the check below says whether the folder is there.
+      CreateDirectoryW(folder.c_str(), nullptr);
+      if (at == std::wstring::npos) break;
+    }
+    const DWORD attributes = attributesOf(wide);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+  }
+
+  bool replace(const std::string& path, std::string_view bytes) override {
+    const std::wstring target = widen(path);
+    const std::wstring temporary = target + L".tmp";
+    {
+      FileHandle file(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+      if (file.handle == INVALID_HANDLE_VALUE) return false;
+      if (!writeAll(file.handle, bytes) || !FlushFileBuffers(file.handle)) {
+        CloseHandle(file.handle);
+        file.handle = INVALID_HANDLE_VALUE;
+        DeleteFileW(temporary.c_str());
+        return false;
+      }
+    }
+    if (!MoveFileExW(temporary.c_str(), target.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      DeleteFileW(temporary.c_str());
+      return false;
+    }
+    return true;
+  }
+
+  bool rename(const std::string& from, const std::string& to) override {
+    return MoveFileExW(widen(from).c_str(), widen(to).c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  }
+};
+
 }  // namespace
+
+std::string dataFolder(SystemOps& ops) { return localAppDataFolder(ops); }
+
+std::string pathIn(const std::string& folder, const std::string& name) {
+  return folder + (!folder.empty() && (folder.back() == '\\' || folder.back() == '/') ? "" : "\\") + name;
+}
+
+FileOps& fileOps() {
+  static Win32Files files;
+  return files;
+}
 
 SystemOps& systemOps() {
   static Win32Ops ops;

@@ -5,6 +5,7 @@
 namespace {
 
 constexpr unsigned short kPort = 47813;
+constexpr std::uint64_t kLimit = 1 << 20;
 
 TEST(RequestRules, OwnHostIsThisAddressByNumberOrAsLocalhost) {
   struct Case {
@@ -56,7 +57,86 @@ TEST(RequestRules, OnlyThisAddressGetsAnswersAndOnlyThePageKeepsItAlive) {
       {"an image tag on a foreign page", {"/ping", true, own, false, "", "cross-site"}, Answer::forbidden},
       {"another local site", {"/ping", true, own, false, "", "same-site"}, Answer::forbidden},
   };
-  for (const Case& c : cases) EXPECT_EQ(decide(c.facts, kPort), c.answer) << c.what;
+  for (const Case& c : cases) EXPECT_EQ(decide(c.facts, kPort, kLimit), c.answer) << c.what;
+}
+
+// A progress request from the page, as the browser sends it; each case changes one thing.
+RequestFacts progressPut() {
+  RequestFacts facts;
+  facts.path = "/progress";
+  facts.hasHost = true;
+  facts.host = "127.0.0.1:47813";
+  facts.hasOrigin = true;
+  facts.origin = "http://127.0.0.1:47813";
+  facts.fetchSite = "same-origin";
+  facts.method = "PUT";
+  facts.hasIfMatch = true;
+  facts.ifMatch = "\"3\"";
+  facts.contentType = "application/json";
+  facts.contentLength = 120;
+  return facts;
+}
+
+TEST(RequestRules, ProgressIsReadAndWrittenOnlyByThePageWithARevisionAndJson) {
+  struct Case {
+    const char* what;
+    void (*change)(RequestFacts&);
+    Answer answer;
+  } cases[] = {
+      {"the page's write", [](RequestFacts&) {}, Answer::writeProgress},
+      {"the page's read", [](RequestFacts& f) { f.method = "GET"; f.hasOrigin = false; }, Answer::readProgress},
+      {"a write from a plain client", [](RequestFacts& f) { f.hasOrigin = false; f.fetchSite = ""; }, Answer::writeProgress},
+      {"a chunked write", [](RequestFacts& f) { f.contentLength.reset(); }, Answer::writeProgress},
+      {"a write of exactly the limit", [](RequestFacts& f) { f.contentLength = kLimit; }, Answer::writeProgress},
+      {"json with a charset", [](RequestFacts& f) { f.contentType = "Application/JSON ; charset=utf-8"; }, Answer::writeProgress},
+      {"the first write", [](RequestFacts& f) { f.ifMatch = "\"0\""; }, Answer::writeProgress},
+      {"a rebound name", [](RequestFacts& f) { f.host = "evil.example:47813"; }, Answer::misdirected},
+      {"a rebound name reading", [](RequestFacts& f) { f.method = "GET"; f.host = "evil.example"; }, Answer::misdirected},
+      {"a foreign page", [](RequestFacts& f) { f.origin = "https://evil.example"; }, Answer::forbidden},
+      {"a foreign page reading", [](RequestFacts& f) { f.method = "GET"; f.origin = "null"; }, Answer::forbidden},
+      {"another local site", [](RequestFacts& f) { f.hasOrigin = false; f.fetchSite = "same-site"; }, Answer::forbidden},
+      {"a foreign page's form", [](RequestFacts& f) { f.method = "POST"; f.origin = "https://evil.example"; }, Answer::forbidden},
+      {"a foreign page without a revision", [](RequestFacts& f) { f.hasIfMatch = false; f.fetchSite = "cross-site"; }, Answer::forbidden},
+      {"POST", [](RequestFacts& f) { f.method = "POST"; }, Answer::notAllowed},
+      {"HEAD", [](RequestFacts& f) { f.method = "HEAD"; }, Answer::notAllowed},
+      {"a preflight", [](RequestFacts& f) { f.method = "OPTIONS"; }, Answer::notAllowed},
+      {"DELETE", [](RequestFacts& f) { f.method = "DELETE"; }, Answer::notAllowed},
+      {"lower-case put", [](RequestFacts& f) { f.method = "put"; }, Answer::notAllowed},
+      {"no revision", [](RequestFacts& f) { f.hasIfMatch = false; }, Answer::needsRevision},
+      {"an empty revision", [](RequestFacts& f) { f.ifMatch = ""; }, Answer::needsRevision},
+      {"any revision", [](RequestFacts& f) { f.ifMatch = "*"; }, Answer::needsRevision},
+      {"a revision without quotes", [](RequestFacts& f) { f.ifMatch = "3"; }, Answer::needsRevision},
+      {"a weak tag", [](RequestFacts& f) { f.ifMatch = "W/\"3\""; }, Answer::needsRevision},
+      {"no type", [](RequestFacts& f) { f.contentType = ""; }, Answer::notJson},
+      {"a form", [](RequestFacts& f) { f.contentType = "application/x-www-form-urlencoded"; }, Answer::notJson},
+      {"plain text", [](RequestFacts& f) { f.contentType = "text/plain;charset=UTF-8"; }, Answer::notJson},
+      {"a json look-alike", [](RequestFacts& f) { f.contentType = "application/jsonp"; }, Answer::notJson},
+      {"one byte too many", [](RequestFacts& f) { f.contentLength = kLimit + 1; }, Answer::tooLarge},
+      {"a huge length", [](RequestFacts& f) { f.contentLength = ~0ull; }, Answer::tooLarge},
+      {"a path below it gets the page", [](RequestFacts& f) { f.path = "/progress/"; }, Answer::page},
+      {"another case gets the page", [](RequestFacts& f) { f.path = "/Progress"; }, Answer::page},
+  };
+  for (const Case& c : cases) {
+    RequestFacts facts = progressPut();
+    c.change(facts);
+    EXPECT_EQ(decide(facts, kPort, kLimit), c.answer) << c.what;
+  }
+}
+
+TEST(RequestRules, RevisionTagsAreQuotedWholeNumbersInTheirShortestForm) {
+  struct Case {
+    const char* tag;
+    std::optional<std::uint64_t> revision;
+  } cases[] = {
+      {"\"0\"", 0}, {"\"1\"", 1}, {"\"42\"", 42},
+      {"\"999999999999999999\"", 999999999999999999ull},
+      {"\"9999999999999999999\"", std::nullopt},  // past 18 digits
+      {"\"007\"", std::nullopt}, {"\"-1\"", std::nullopt}, {"\"1.0\"", std::nullopt},
+      {"\" 1\"", std::nullopt}, {"\"\"", std::nullopt}, {"\"", std::nullopt},
+      {"\"1\", \"2\"", std::nullopt}, {"1", std::nullopt}, {"W/\"1\"", std::nullopt},
+      {"*", std::nullopt}, {"", std::nullopt}, {"\"1", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(revisionOfTag(c.tag), c.revision) << c.tag;
 }
 
 }  // namespace

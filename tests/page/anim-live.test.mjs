@@ -6,6 +6,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { launchBrowser, openPage, finishPage, tap, codeText } from './harness.mjs';
 import { SPY, json, open as openLesson } from './anim-browser.mjs';
+import { HOSTILE_PROGRAMS } from './hostile-programs.mjs';
 
 const START = ['// This code runs 60 times a second.', '// t is the time in seconds since the start.',
   'obj.rotation.y = t;', 'obj.position.y = 0.5 * Math.sin(2 * t);'].join('\n');
@@ -181,5 +182,84 @@ test('every 3D lesson plays from the map to its result card', async () => {
   }
   assert.deepEqual(await q('JSON.stringify(progress.animation)').then(JSON.parse),
     { aq1: 1, aq2: 1, aq3: 1, a1: 3, a2: 3, a3: 3, a4: 3, a5: 3, a6: 3 });
+  await finishPage(o);
+});
+
+// Everything in local storage but a3's draft, which follows the typed text.
+const SAVED = `JSON.stringify(Object.entries(localStorage).filter(([k]) => k !== 'quillora:draft:a3').sort())`;
+// A frame of the page within 200 ms of asking.
+const FRAME = 'new Promise((ok) => { const t0 = performance.now(); requestAnimationFrame(() => ok(performance.now() - t0)); })';
+// The message each hostile program ends with in a3; null: it may run on quietly, as it
+// harms nothing in the worker (or the call outlives the budget only on a slow machine).
+const HOSTILE_SAYS = {
+  'localStorage cleared': /^Error while running: localStorage is not defined \(line 1\)$/,
+  'stars overwritten': /^Error while running: localStorage is not defined \(line 1\)$/,
+  'JSON.stringify replaced': null,
+  'JSON.stringify replaced through Function': null,
+  'an endless loop in a string timer': null,
+  'a large array kept on a global': null,
+  'a forged answer': null,
+  // Each fresh worker answers once before it is gone, so the box keeps moving.
+  'the worker closed from inside': null,
+};
+
+test('a3: the hostile table reaches nothing of the page, which keeps drawing, and a fix runs', async () => {
+  const stars = { coding: { c1: 3 }, animation: { a1: 3 }, robotics: {} };
+  const o = await openPage(browser, { storage: { 'quillora:stars': JSON.stringify(stars), 'quillora:draft:c1': '"print(1)"' } });
+  const { page, q } = o;
+  await q(open);
+  await q(SPY);
+  const saved = await q(SAVED);
+  for (const [name, program] of HOSTILE_PROGRAMS) {
+    await type(page, program);
+    const want = name in HOSTILE_SAYS ? HOSTILE_SAYS[name] : /^Error while running: \S/;
+    if (want) {
+      await page.waitForFunction(() => document.querySelector('#lvBody p.status.fail').textContent !== '', null,
+        { timeout: 20000 }).catch(() => {});
+      assert.match(await errorLine(page), want, name);
+    }
+    assert.ok(await q(FRAME) < 200, name + ': the page draws');
+    assert.equal(await q(SAVED), saved, name + ': the saved records are as they were');
+    await type(page, 'obj.position.x = 1; // fixed', '');
+    assert.equal(await errorLine(page), '', name + ': the fix runs');
+    await page.waitForFunction(() => window.__scene.getObjectByName('box').position.x === 1, null, { timeout: 20000 });
+  }
+  assert.equal(await q('JSON.stringify({ a: [1] })'), '{"a":[1]}');
+  await finishPage(o);
+});
+
+test('a3 opened with an endless loop saved: the stop message, and the editor, Reset code and ✕ work', async () => {
+  const o = await openPage(browser, { storage: { 'quillora:draft:a3': JSON.stringify('for(;;);') } });
+  const { page, q } = o;
+  await q(open);
+  await q(SPY);
+  await page.waitForFunction((w) => document.querySelector('#lvBody p.status.fail').textContent === w, TOO_LONG,
+    { timeout: 20000 });
+  assert.ok(await q(FRAME) < 200);
+  await tap(page.getByRole('button', { name: 'Reset code', exact: true }));
+  await page.waitForFunction((s) => localStorage.getItem('quillora:draft:a3') === JSON.stringify(s), START);
+  await page.waitForFunction(() => document.querySelector('#lvBody p.status.fail').textContent === '', null, { timeout: 20000 });
+  assert.equal((await watchBox(o)).still, false, 'the starter runs');
+  await type(page, 'for (;;) {}', TOO_LONG);
+  await tap(page.locator('#lvClose'));
+  await page.waitForSelector('#levelView[hidden]', { state: 'attached' });
+  await finishPage(o);
+});
+
+test('a3: a frame that cannot be drawn says so, and the scene comes back when the code changes', async () => {
+  const o = await openPage(browser);
+  const { page, q } = o;
+  await q(open);
+  await q(SPY);
+  await q(`(() => { const draw = G3.renderer.render; G3.renderer.render = (s, c) => {
+    if (window.__broken) throw new TypeError('the mesh has no geometry'); draw(s, c); }; window.__broken = true; })()`);
+  const said = 'Error while drawing: TypeError: the mesh has no geometry';
+  await page.waitForFunction((w) => document.querySelector('#lvBody p.status.fail').textContent === w, said, { timeout: 20000 });
+  assert.ok(await q(FRAME) < 200, 'frames keep coming');
+  await q('window.__broken = false');
+  await type(page, 'obj.position.x = 2;', '');
+  assert.equal(await errorLine(page), '');
+  await page.waitForFunction(() => window.__scene.getObjectByName('box').position.x === 2, null, { timeout: 20000 });
+  assert.equal((await watchBox(o)).frames > 2, true);
   await finishPage(o);
 });

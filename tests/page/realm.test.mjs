@@ -52,6 +52,9 @@ test('errors and time-outs in the learner\'s numbering; a time-out ends the real
     [{ code: 'function loop() {\n  for (;;) {}\n}', entry: 'loop', budget: 40 }, [[], []], 1, { timedOut: true, line: 2 }],
     [{ code: 'for (;;) {}\nfunction loop() {}', entry: 'loop', openBudget: 40 }, [], 0, { timedOut: true, line: 1 }],
     [{ code: 'return () => 1;' }, [[]], 1, { error: /^DataCloneError/ }],
+    // A prelude is compiled ahead, unguarded and outside the learner's numbering.
+    [{ code: 'function loop(s) {\n  undeclared = s;\n}', entry: 'loop', prelude: '"use strict";' }, [[1]], 1,
+      { error: 'ReferenceError: undeclared is not defined', message: 'undeclared is not defined', line: 2 }],
     [{ code: 'eval("for(;;);");', budget: 40 }, [[], []], 1, { timedOut: true }],
   ];
   for (const [options, calls, at, want] of CASES) {

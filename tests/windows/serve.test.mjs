@@ -12,6 +12,7 @@ import http from 'node:http';
 import net from 'node:net';
 import { gunzipSync } from 'node:zlib';
 import { exePath, helperPath, requireBuilt, skipReason, winBuild } from './windows.mjs';
+import { decodeStored } from '../launcher/progress-file.mjs';
 import { FakeLog, Wine, canConnect, ownNetwork, processesOf } from './wine.mjs';
 
 const SKIP = skipReason();
@@ -23,7 +24,7 @@ const EDGE = 'C:\\Program Files (x86)\\Microsoft\\Edge\\Application\\msedge.exe'
 // The fake Edge stays alive this long, like a browser window left open.
 const BROWSER_HOLD_MS = 150000;
 
-function request(method, path, headers) {
+function request(method, path, headers, body) {
   return new Promise((resolve, reject) => {
     const options = { host: '127.0.0.1', port: PORT, method, path, agent: false, headers };
     const req = http.request(options, (res) => {
@@ -34,9 +35,13 @@ function request(method, path, headers) {
       }));
     });
     req.on('error', reject);
-    req.end();
+    req.end(body);
   });
 }
+
+const DOC = JSON.stringify({ v: 1, records: { 'quillora:stars': { coding: { c1: 3 } }, 'quillora:draft:c1': 'print("é ★")' } });
+const putProgress = (revision, body) => request('PUT', '/progress',
+  { 'Content-Type': 'application/json', 'If-Match': `"${revision}"` }, body);
 
 async function awaitPing(ms) {
   const end = performance.now() + ms;
@@ -55,6 +60,7 @@ describe('quillora.exe serving under wine', { skip: SKIP }, () => {
   let wine;
   let log;
   let first;
+  let progressFile;
   const HOLD = { QUILLORA_FAKE_HOLD_MS: String(BROWSER_HOLD_MS) };
 
   before(() => {
@@ -162,6 +168,26 @@ describe('quillora.exe serving under wine', { skip: SKIP }, () => {
     assert.match(text, /^HTTP\/1\.1 400 /);
   });
 
+  test('keeps the progress in %LOCALAPPDATA%\\Quillora, written and read back by revision', async () => {
+    const { output } = await wine.run('cmd', ['/c', 'echo %LOCALAPPDATA%']);
+    const localAppData = output.trim();
+    assert.match(localAppData, /^C:\\users\\[^\\]+\\AppData\\Local$/i);
+    progressFile = wine.drive(`${localAppData}\\Quillora\\progress.dat`);
+    const empty = await request('GET', '/progress');
+    assert.equal(empty.status, 200);
+    assert.equal(empty.headers.etag, '"0"');
+    assert.equal(empty.body.toString(), 'null');
+    const put = await putProgress(0, DOC);
+    assert.equal(put.status, 204);
+    assert.equal(put.headers.etag, '"1"');
+    assert.equal((await putProgress(0, DOC)).status, 412, 'a stale revision is refused');
+    const got = await request('GET', '/progress');
+    assert.equal(got.headers.etag, '"1"');
+    assert.equal(got.headers['content-type'], 'application/json');
+    assert.equal(got.body.toString('utf8'), DOC);
+    assert.deepEqual(decodeStored(readFileSync(progressFile)), { revision: 1, text: DOC });
+  });
+
   test('a second start ends at once with status 0, opening one more window', async (t) => {
     log.clear();
     const second = wine.start(exePath(), [], HOLD);
@@ -192,5 +218,19 @@ describe('quillora.exe serving under wine', { skip: SKIP }, () => {
     const browsers = processesOf(wine.dir).filter((p) => p.command.includes('msedge.exe'));
     assert.ok(browsers.length > 0, 'the browsers it started are still open');
     assert.equal(await canConnect(PORT), false, 'nobody listens on the port any more');
+  });
+
+  test('a restart reads the progress back from the Windows data folder', async () => {
+    const again = wine.start(exePath(), [], HOLD);
+    await awaitPing(60000);
+    const got = await request('GET', '/progress');
+    assert.equal(got.status, 200);
+    assert.equal(got.headers.etag, '"1"');
+    assert.equal(got.body.toString('utf8'), DOC);
+    assert.equal((await putProgress(1, '[]')).headers.etag, '"2"');
+    assert.deepEqual(decodeStored(readFileSync(progressFile)), { revision: 2, text: '[]' });
+    assert.deepEqual(decodeStored(readFileSync(progressFile.replace(/\.dat$/, '.bak'))), { revision: 1, text: DOC },
+      'the last good copy beside it');
+    assert.ok(again.proc.exitCode === null, 'still serving');
   });
 });

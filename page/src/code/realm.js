@@ -19,8 +19,9 @@
 //     with an entry, whether the code defined that function.
 //   realm.call(...args) -> Promise<Result>: one call, resolved in order.
 //   realm.close(): ends the worker; calls then resolve { closed: true }.
-//   Result: { value } | { error, line?, column? } | { timedOut: true, line? } | { closed: true }
-//     (lines in the learner's own numbering, when known). After a time-out the realm is
+//   Result: { value } | { error, message?, line?, column? } | { timedOut: true, line? } | { closed: true }
+//     (lines in the learner's own numbering, when known; `message` is a thrown Error's
+//     message alone, where `error` is "Name: message"). After a time-out the realm is
 //     finished: the caller opens a new one when the code changes.
 
 import { guardForWorker } from './guard.js';
@@ -29,7 +30,7 @@ import { errText, placedError, placedTimeout } from './runner.js';
 import { lockDown, workerFor, workerGuard } from './worker-kit.js';
 
 // Past its budget a call's answer may still be on its way; past this it is not waited for.
-const CALL_SLACK = 250; // ms
+const CALL_SLACK = 500; // ms
 // The first answer also waits for the worker to start and compile.
 const START_MARGIN = 1500; // ms
 const ENTRY_NAME = /^[A-Za-z_$][\w$]*$/;
@@ -53,6 +54,14 @@ function realmInWorker(errText, stackLines, workerGuard, lockDown) {
       return []; // a stack the code made unreadable
     }
   }
+  // An Error's own message, or the thrown value's text.
+  function messageOf(e) {
+    try {
+      return e instanceof Error ? String(e.message) : errText(e);
+    } catch (err) {
+      return errText(e);
+    }
+  }
   function answer(id, msg) {
     msg.token = token;
     msg.id = id;
@@ -72,7 +81,7 @@ function realmInWorker(errText, stackLines, workerGuard, lockDown) {
       var stop = checks.stopped();
       checks.arm(-Infinity); // what the code left running stops at its first check
       if (stop) return answer(id, { timedOut: true, lines: linesOf(stop) });
-      return answer(id, { error: errText(e), lines: linesOf(e) });
+      return answer(id, { error: errText(e), message: messageOf(e), lines: linesOf(e) });
     }
     var late = checks.stopped();
     checks.arm(-Infinity);
@@ -162,7 +171,10 @@ export function openRealm(options) {
   // Each answer in the learner's numbering.
   function placed(m) {
     if (m.timedOut) return placedTimeout(m.lines || [], first, code);
-    if ('error' in m) return placedError(String(m.error), m.lines || [], first, code);
+    if ('error' in m) {
+      const failed = placedError(String(m.error), m.lines || [], first, code);
+      return typeof m.message === 'string' ? { ...failed, message: m.message } : failed;
+    }
     return { value: m.value };
   }
 

@@ -1,14 +1,16 @@
 // Motion lessons: per-frame code the learner writes (a3), and keyframes with easing on
 // a ping-pong timeline with a live graph of the curve (a4).
 
-import { guardArm, guardCompile, guardFirstLine, isGuardTimeout } from '../../code/guard.js';
-import { learnerLine, loopLine, placedText, stackLines, syntaxProblem } from '../../code/positions.js';
+import { placedText, syntaxProblem } from '../../code/positions.js';
+import { openRealm } from '../../code/realm.js';
+import { errText } from '../../code/runner.js';
 import { PI, cssVar, h } from '../../core/dom.js';
-import { store } from '../../core/records.js';
-import { editor } from '../../play/code-editor.js';
+import { draftEditor } from '../../play/code-lab.js';
 import { hiDpi, seg, slider } from '../../play/controls.js';
+import { onCleanup } from '../../play/level.js';
 import { EASE, stepTimeline, timelineText } from './ease.js';
 import { ORANGE, basicLights, floorGrid, nameParts } from './kit.js';
+import { LIVE_HOST, poseOnto } from './live-host.js';
 
 const LIVE_CODE_START = [
   '// This code runs 60 times a second.',
@@ -32,28 +34,66 @@ const LIVE_TOO_LONG = 'your code ran too long in one frame (over ' + LIVE_FRAME_
   + ' ms). Is there a loop that never ends?';
 
 // Timers and frame loops started by live code would outlive the lesson; it gets
-// stand-ins that start nothing.
+// stand-ins that start nothing (live-host.js).
 const LIVE_PARAMS = ['obj', 't', 'setTimeout', 'setInterval', 'requestAnimationFrame'];
-const liveNoop = () => 0;
 
-// The error line's text for anything live code throws, without trusting its toString.
-function liveErrorText(err) {
-  if (isGuardTimeout(err)) return LIVE_TOO_LONG;
-  try {
-    return err instanceof Error ? String(err.message) : String(err);
-  } catch (e) {
-    return Object.prototype.toString.call(err);
-  }
+// The error line for a failed open or call of the realm, and the learner's line if known.
+function liveFailure(res) {
+  if (res.timedOut) return { text: placedText('Error while running: ' + LIVE_TOO_LONG, res.line), line: res.line };
+  const words = typeof res.message === 'string' ? res.message : res.error;
+  return { text: placedText('Error while running: ' + words, res.line), line: res.line };
 }
 
-// The learner's line a run-time error was thrown on, or 0.
-function liveErrorLine(err, text) {
-  try {
-    const line = learnerLine(stackLines(err && err.stack), guardFirstLine(''), text.split('\n').length);
-    return isGuardTimeout(err) ? loopLine(text, line) : line;
-  } catch (e) {
-    return 0;
-  }
+// A frame over its time three times in a row is stopped: the worker shares two cores
+// with the page and its drawing, so once may be the machine's doing, not the code's.
+const LIVE_STRIKES = 3;
+
+// The live code's run: a realm per compiled text, called once a frame with t (one call
+// out at a time), and the newest pose it answered with, which the page draws. A frame
+// over its time is tried again in a fresh realm, up to LIVE_STRIKES frames in a row.
+function liveRunner(onFail) {
+  const run = { realm: null, out: false, pose: null, text: '', strikes: 0 };
+  run.stop = () => {
+    if (run.realm) run.realm.close();
+    Object.assign(run, { realm: null, out: false, pose: null });
+  };
+  const open = () => {
+    const realm = openRealm({ code: run.text, params: LIVE_PARAMS, budget: LIVE_FRAME_MS, host: LIVE_HOST });
+    run.realm = realm;
+    realm.ready.then((res) => {
+      if (!('value' in res)) fail(realm, res);
+    });
+  };
+  const fail = (realm, res) => {
+    if (run.realm !== realm || res.closed) return;
+    run.realm = null;
+    run.out = false;
+    realm.close();
+    run.strikes = res.timedOut ? run.strikes + 1 : LIVE_STRIKES;
+    if (run.strikes < LIVE_STRIKES) return open();
+    run.pose = null;
+    return onFail(liveFailure(res));
+  };
+  run.start = (text) => {
+    run.stop();
+    run.text = text;
+    run.strikes = 0;
+    open();
+  };
+  run.frame = (t) => {
+    const realm = run.realm;
+    if (!realm || run.out) return;
+    run.out = true;
+    realm.call(t).then((res) => {
+      if (run.realm !== realm) return;
+      run.out = false;
+      if (!('value' in res)) return fail(realm, res);
+      run.pose = res.value;
+      run.strikes = 0;
+      return undefined;
+    });
+  };
+  return run;
 }
 
 export function setupLiveCode(scene, ctrls, g) {
@@ -61,33 +101,33 @@ export function setupLiveCode(scene, ctrls, g) {
   basicLights(scene);
   floorGrid(scene, -1);
   const mat = new THREE.MeshStandardMaterial({ color: ORANGE, roughness: 0.45 });
-  const box = new THREE.Mesh(new THREE.BoxGeometry(1.2, 1.2, 1.2), mat);
+  const geometry = new THREE.BoxGeometry(1.2, 1.2, 1.2);
+  const box = new THREE.Mesh(geometry, mat);
   scene.add(box);
   nameParts({ box });
-  const draftKey = 'quillora:draft:a3';
-  const draft = store.get(draftKey, null);
-  const ed = editor('code-a3', typeof draft === 'string' ? draft : LIVE_CODE_START, true);
+  const ed = draftEditor('a3', LIVE_CODE_START, true);
   const errLine = h('p', { class: 'status fail', 'aria-live': 'polite' });
-  let fn = null;
-  let fnText = ''; // the text fn was compiled from
   let timer = 0;
 
   function showError(text, line) {
     errLine.textContent = text;
     if (line) ed.mark(line, text);
   }
+  const run = liveRunner((f) => showError(f.text, f.line));
+  // A compile still waiting for typing to pause would open a realm after the lesson.
+  onCleanup(() => {
+    clearTimeout(timer);
+    run.stop();
+  });
 
+  // A syntax error is read here, in the learner's words; the rest is the worker's.
   function compile() {
-    fnText = ed.value;
-    fn = null;
-    const place = syntaxProblem(fnText);
+    run.stop();
+    errLine.textContent = '';
+    const text = ed.value;
+    const place = syntaxProblem(text);
     if (place) return showError(placedText('Error: ' + place.message, place.line, place.column), place.line);
-    try {
-      fn = guardCompile(LIVE_PARAMS, fnText);
-      errLine.textContent = '';
-    } catch (err) {
-      errLine.textContent = 'Error: ' + liveErrorText(err);
-    }
+    run.start(text);
     return undefined;
   }
 
@@ -97,40 +137,39 @@ export function setupLiveCode(scene, ctrls, g) {
     clearTimeout(timer);
     compile();
   });
-  // Stored at once; compiled once typing pauses.
+  // Compiled once typing pauses (the draft is stored at once).
   ed.onChange(() => {
-    store.set(draftKey, ed.value);
     clearTimeout(timer);
     timer = setTimeout(compile, 250);
   });
-  ctrls.append(ed.dom, errLine);
+  // One undoable change, like an example.
+  const reset = h('button', { type: 'button', class: 'btn', onclick: () => { ed.value = LIVE_CODE_START; } }, 'Reset code');
+  ctrls.append(ed.dom, errLine, h('div', { class: 'row' }, reset));
   compile();
 
-  // Live code may have swapped the material or its colour for something else.
+  // The box at rest, whole again however a drawing went wrong.
   function rest() {
+    box.geometry = geometry;
+    box.material = mat;
     box.position.set(0, 0, 0);
     box.rotation.set(0, 0, 0);
     box.scale.set(1, 1, 1);
-    box.material = mat;
-    if (!(mat.color && mat.color.isColor)) mat.color = new THREE.Color();
+    box.visible = true;
     mat.color.set(ORANGE);
   }
 
-  // Armed before the reset too: live code may have hung its own functions on the box.
-  return (t) => {
-    guardArm(LIVE_FRAME_MS);
-    try {
-      rest();
-      if (fn) fn(box, t, liveNoop, liveNoop, liveNoop);
-    } catch (err) {
-      if (fn) {
-        const line = liveErrorLine(err, fnText);
-        showError(placedText('Error while running: ' + liveErrorText(err), line), line);
-      }
-      fn = null;
-      try { rest(); } catch (e) { /* a box the code broke still leaves the scene drawing */ }
-    }
+  // The pose the code answered for an earlier frame: one frame behind at most while the
+  // worker keeps up.
+  const tick = (t) => {
+    run.frame(t);
+    rest();
+    if (run.pose) poseOnto(box, mat, run.pose);
   };
+  // A frame that could not be drawn: said once, until the code changes.
+  tick.onDrawError = (err) => {
+    if (errLine.textContent === '') errLine.textContent = 'Error while drawing: ' + errText(err);
+  };
+  return tick;
 }
 
 // The easing graph, in a 300 by 150 drawing on a buffer twice that size: time across,

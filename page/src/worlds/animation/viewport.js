@@ -7,6 +7,7 @@ import { onCleanup } from '../../play/level.js';
 
 const FALLBACK_3D = 'This lesson needs 3D graphics (WebGL), which did not load here. '
   + 'Check your connection or try another browser.';
+const DRAW_FAILED = 'This scene could not be drawn. You can still finish the level below.';
 const DRAG_TURN = 0.012; // radians per CSS pixel
 const MAX_DT = 0.05;
 
@@ -105,21 +106,37 @@ function disposeScene(scene) {
 }
 
 // One frame per display refresh; dt never exceeds MAX_DT, so a pause does not make
-// motion jump. Returns the function that stops the loop.
-function frameLoop(scene, tick) {
+// motion jump. A frame that throws is handed to onError and the next one comes all the
+// same, so a scene the lesson's code broke can come back. Returns the function that stops
+// the loop.
+function frameLoop(scene, tick, onError) {
   const start = performance.now();
   let last = start;
   let raf = 0;
   const frame = (now) => {
+    raf = requestAnimationFrame(frame);
     const dt = clamp((now - last) / 1000, 0, MAX_DT);
     last = now;
-    if (tick) tick(Math.max(0, (now - start) / 1000), dt);
-    placeCamera();
-    G3.renderer.render(scene, G3.camera);
-    raf = requestAnimationFrame(frame);
+    try {
+      if (tick) tick(Math.max(0, (now - start) / 1000), dt);
+      placeCamera();
+      G3.renderer.render(scene, G3.camera);
+    } catch (err) {
+      onError(err);
+    }
   };
   raf = requestAnimationFrame(frame);
   return () => cancelAnimationFrame(raf);
+}
+
+// Said once under the controls, for lessons without a line of their own.
+function drawErrorLine(ctrls) {
+  let said = false;
+  return () => {
+    if (said) return;
+    said = true;
+    ctrls.append(h('p', { class: 'status fail', text: DRAW_FAILED }));
+  };
 }
 
 function startScene(view, ctrls, L, art) {
@@ -143,7 +160,9 @@ function startScene(view, ctrls, L, art) {
     disposeScene(scene);
   });
   const tick = typeof L.setup === 'function' ? L.setup(scene, ctrls, g, art) : null;
-  stopLoop = frameLoop(scene, typeof tick === 'function' ? tick : null);
+  const ticks = typeof tick === 'function';
+  const onError = ticks && typeof tick.onDrawError === 'function' ? tick.onDrawError : drawErrorLine(ctrls);
+  stopLoop = frameLoop(scene, ticks ? tick : null, onError);
 }
 
 // The animation world's lab builder.
