@@ -89,11 +89,14 @@ test('the sensor view prints the record with a space after commas and colons', (
 
 test('a failed answer reads as the lab has always shown it: the message, its place, a syntax error by name', () => {
   const cases = [
-    [{ error: 'ReferenceError: undeclared is not defined', line: 1 }, 'Error: ', 'Error: undeclared is not defined (line 1)', 1, false],
-    [{ error: 'RangeError: too far', line: 3 }, 'Error inside loop: ', 'Error inside loop: too far (line 3)', 3, false],
+    [{ error: 'ReferenceError: undeclared is not defined', message: 'undeclared is not defined', line: 1 }, 'Error: ',
+      'Error: undeclared is not defined (line 1)', 1, false],
+    [{ error: 'RangeError: too far', message: 'too far', line: 3 }, 'Error inside loop: ', 'Error inside loop: too far (line 3)', 3, false],
+    [{ error: 'Error: Error: twice', message: 'Error: twice' }, 'Error: ', 'Error: Error: twice', 0, false],
+    [{ error: 'DataCloneError: could not be cloned.' }, 'Error inside loop: ', 'Error inside loop: could not be cloned.', 0, false],
     [{ error: 'SyntaxError: Unexpected token', line: 2, column: 49 }, 'Error: ', 'Error: SyntaxError: Unexpected token (line 2, column 49)', 2, false],
-    [{ error: 'a thrown string' }, 'Error inside loop: ', 'Error inside loop: a thrown string', 0, false],
-    [{ error: 'Oops: kept as thrown' }, 'Error: ', 'Error: Oops: kept as thrown', 0, false],
+    [{ error: 'a thrown string', message: 'a thrown string' }, 'Error inside loop: ', 'Error inside loop: a thrown string', 0, false],
+    [{ error: 'Oops: kept as thrown', message: 'Oops: kept as thrown' }, 'Error: ', 'Error: Oops: kept as thrown', 0, false],
     [{ timedOut: true, line: 2 }, 'Error inside loop: ', 'Error inside loop: Your code ran too long. Is there a loop that never ends? (line 2)', 2, true],
     [{ timedOut: true }, 'Error: ', 'Error: Your code ran too long. Is there a loop that never ends?', 0, true],
   ];

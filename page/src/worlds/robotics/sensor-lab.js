@@ -57,7 +57,8 @@ export function loopStatsItems(S, cfg, lap) {
 export function loopProblem(res, prefix) {
   if (res.timedOut) return { text: placedText(prefix + LOOP_TOO_LONG, res.line), line: res.line || 0, timedOut: true };
   const text = String(res.error);
-  const message = res.column ? text : text.replace(/^[A-Za-z]*Error: /, '');
+  let message = typeof res.message === 'string' ? res.message : text.replace(/^[A-Za-z]*Error: /, '');
+  if (res.column) message = text;
   return { text: placedText(prefix + message, res.line, res.column), line: res.line || 0, timedOut: false };
 }
 
