@@ -1,90 +1,18 @@
 // The sensor-loop lab as a learner meets it (lessons r3 and r4): the live sensor view,
 // the stats line, runs of the learner's loop(s) with their errors, the lap and the
-// 20-second challenges, the worker that keeps a never-ending or hostile program off the
-// page's thread, and an arena whose drawing fails.
+// 20-second challenges, a never-ending program stopped, and an arena whose drawing fails.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { APP, launchBrowser, openPage, finishPage, tap, codeText, markedLine } from './harness.mjs';
-import { KEEP_SIM } from './robot-browser.mjs';
-import { HOSTILE_PROGRAMS } from './hostile-programs.mjs';
+import { launchBrowser, finishPage, tap, codeText, markedLine } from './harness.mjs';
+import { R3, R4, RUN, openLab as openLabIn, read, runProgram, seconds, until } from './loop-lab.mjs';
 
-const NOW = '2026-03-02T10:00:00Z';
-const R3 = 3;
-const R4 = 5;
 const MUST = 'loop(s) must return something like { left: 50, right: 50 }';
-const RUN = '#lvBody .row .btn.primary';
-const MSG = '#lvBody .lab > p.status';
 
 let browser;
 before(async () => { browser = await launchBrowser(); });
 after(() => browser.close());
 
-// Opens the level from the robotics map, as the next level after those before it, with
-// the lab's simulator kept where the test can read the robot.
-async function openLab(index, opts = { clock: NOW }) {
-  const played = ['r1', 'rq1', 'r2', 'r3', 'rq2'].slice(0, index);
-  const stars = { coding: {}, animation: {}, robotics: Object.fromEntries(played.map((id) => [id, 3])) };
-  const o = await openPage(browser, { ...opts, url: APP + '#robotics', storage: { 'quillora:stars': JSON.stringify(stars) } });
-  await o.q(KEEP_SIM);
-  await tap(o.page.locator('.mapwrap .node.current'));
-  assert.equal(await o.q('cur.i'), index);
-  return o;
-}
-
-// What the learner reads in the lab, and where the robot is.
-function read(o) {
-  return o.page.evaluate(() => {
-    const lab = document.querySelector('#lvBody .lab');
-    return {
-      stats: lab.querySelector('.stats').innerText.replace(/\s+/g, ' ').trim(),
-      view: lab.querySelector('pre.snippet').textContent,
-      msg: lab.querySelector(':scope > p.status').textContent,
-      msgClass: lab.querySelector(':scope > p.status').className,
-      status: document.querySelector('#lvBody .challenge .status').textContent,
-      statusClass: document.querySelector('#lvBody .challenge .status').className,
-      run: lab.querySelector('.row .btn.primary').textContent,
-    };
-  });
-}
-
-// Polls from here, in real time: loop's answers come from a worker, not from the page's
-// clock, which a test may hold still.
-async function until(page, fn, arg, what) {
-  const end = Date.now() + 15000;
-  for (;;) {
-    const got = await page.evaluate(fn, arg);
-    if (got) return got;
-    if (Date.now() > end) throw new Error('waited in vain for ' + what);
-    await new Promise((go) => setTimeout(go, 5));
-  }
-}
-
-// The run's simulated time has reached t, or the run is over.
-function stepped(page, t) {
-  return until(page, ([want, run]) => window.__sim.S.t >= want - 1e-9
-    || document.querySelector(run).textContent !== 'Stop ■', [t, RUN], `time ${t}`);
-}
-
-// Simulated seconds in frames of 0.05 s (three fixed steps each), each frame's steps
-// answered before the clock moves on.
-async function seconds(page, n) {
-  const t0 = await page.evaluate(() => window.__sim.S.t);
-  for (let i = 1; i <= Math.round(n / 0.05); i++) {
-    await page.clock.fastForward(50);
-    await stepped(page, t0 + i * 0.05);
-  }
-}
-
-// Stops a run under way, then runs the program: it has started, or said why not.
-async function runProgram(o, text) {
-  const run = o.page.locator(RUN);
-  if (await run.textContent() === 'Stop ■') await tap(run);
-  await o.page.fill('#lvBody .cm-content', text);
-  await o.q(`$('${MSG}').textContent = ''`);
-  await tap(run);
-  await until(o.page, ([btn, msg]) => document.querySelector(btn).textContent === 'Stop ■'
-    || document.querySelector(msg).textContent !== '', [RUN, MSG], 'the run to start or fail');
-}
+const openLab = (index, opts) => openLabIn(browser, index, opts);
 
 test('r4: clamped motors, results that are not two numbers, then the starter laps and passes', async () => {
   const o = await openLab(R4);
@@ -267,63 +195,6 @@ test('a loop or a top level that never ends is stopped, and the level and the ma
   await page.waitForFunction(() => document.body.classList.contains('in-level'));
   await finishPage(o);
 });
-
-// Everything the page keeps in local storage, as text.
-const STORAGE = () => JSON.stringify(Object.entries(localStorage).sort());
-
-// How long the page takes to draw its next frame, in ms.
-function nextFrame(page) {
-  return page.evaluate(() => new Promise((done) => {
-    const asked = performance.now();
-    requestAnimationFrame(() => done(performance.now() - asked));
-  }));
-}
-
-// Each hostile program, inside loop(s) in r3 and at the top level in r4: the saved
-// records stay as they were (the lab's own draft holds what was typed), the page keeps
-// drawing, the learner reads what happened, and a fixed program drives at once.
-const HOSTILE_LABS = [
-  ['r3', R3, (bad) => `function loop(s) {\n${bad}\nreturn { left: 50, right: 50 };\n}`],
-  ['r4', R4, (bad) => `${bad}\nfunction loop(s) { return { left: 50, right: 50 }; }`],
-];
-const FIX = 'function loop(s) { return { left: 40, right: -40 }; }';
-
-for (const [id, index, wrap] of HOSTILE_LABS) {
-  test(`${id}: hostile programs reach nothing of the page and never hold it`, async () => {
-    // Real time: a program that holds its worker is ended by the page's own timer.
-    const o = await openLab(index, {});
-    const { page } = o;
-    const records = await page.evaluate(STORAGE);
-    for (const [name, bad] of HOSTILE_PROGRAMS) {
-      const text = wrap(bad);
-      await runProgram(o, text);
-      const wait = await nextFrame(page);
-      assert.ok(wait < 200, `${name}: the page keeps drawing while the program runs (a frame after ${wait} ms)`);
-      // It fails with a message, or it harms nothing and drives.
-      const r = await until(page, ([msg, run]) => {
-        const m = document.querySelector(msg);
-        const going = document.querySelector(run).textContent === 'Stop ■' && window.__sim.S.t > 0.1;
-        return (m.textContent !== '' || going) && { msg: m.textContent, cls: m.className, going };
-      }, [MSG, RUN], name);
-      if (!r.going) {
-        assert.equal(r.cls, 'status fail', name);
-        assert.match(r.msg, /^(Error: |Error inside loop: |loop\(s\) must return)/, `${name}: ${r.msg}`);
-      }
-      const after = JSON.parse(await page.evaluate(STORAGE));
-      const draft = after.find(([k]) => k === 'quillora:draft:' + id);
-      assert.equal(draft && draft[1], JSON.stringify(text), name);
-      assert.equal(JSON.stringify(after.filter(([k]) => k !== 'quillora:draft:' + id)),
-        JSON.stringify(JSON.parse(records).filter(([k]) => k !== 'quillora:draft:' + id)), `${name}: the records are untouched`);
-      assert.equal(await page.evaluate(() => JSON.stringify({ a: 1 })), '{"a":1}', name);
-      // The editor still takes a fix, and the fix drives.
-      await runProgram(o, FIX);
-      await until(page, () => window.__sim.S.t > 0.1 && window.__sim.S.a !== -Math.PI / 2, null, `${name}: the fix to drive`);
-      assert.equal((await read(o)).msg, '', name);
-     
-    }
-    await finishPage(o);
-  });
-}
 
 test('an arena whose drawing fails says so, stops the run, and is drawn again once the code changes', async () => {
   const o = await openLab(R3);

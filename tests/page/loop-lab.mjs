@@ -1,0 +1,79 @@
+// Shared by the sensor-loop lab's tests (lessons r3 and r4): opening the lab with its
+// simulator kept where a test can read the robot, reading what the learner sees, and
+// running programs whose answers come from a worker.
+import assert from 'node:assert/strict';
+import { APP, openPage, tap } from './harness.mjs';
+import { KEEP_SIM } from './robot-browser.mjs';
+
+export const NOW = '2026-03-02T10:00:00Z';
+export const R3 = 3;
+export const R4 = 5;
+export const RUN = '#lvBody .row .btn.primary';
+export const MSG = '#lvBody .lab > p.status';
+
+// Opens the level from the robotics map, as the next level after those before it, with
+// the lab's simulator kept where the test can read the robot.
+export async function openLab(browser, index, opts = { clock: NOW }) {
+  const played = ['r1', 'rq1', 'r2', 'r3', 'rq2'].slice(0, index);
+  const stars = { coding: {}, animation: {}, robotics: Object.fromEntries(played.map((id) => [id, 3])) };
+  const o = await openPage(browser, { ...opts, url: APP + '#robotics', storage: { 'quillora:stars': JSON.stringify(stars) } });
+  await o.q(KEEP_SIM);
+  await tap(o.page.locator('.mapwrap .node.current'));
+  assert.equal(await o.q('cur.i'), index);
+  return o;
+}
+
+// What the learner reads in the lab, and where the robot is.
+export function read(o) {
+  return o.page.evaluate(() => {
+    const lab = document.querySelector('#lvBody .lab');
+    return {
+      stats: lab.querySelector('.stats').innerText.replace(/\s+/g, ' ').trim(),
+      view: lab.querySelector('pre.snippet').textContent,
+      msg: lab.querySelector(':scope > p.status').textContent,
+      msgClass: lab.querySelector(':scope > p.status').className,
+      status: document.querySelector('#lvBody .challenge .status').textContent,
+      statusClass: document.querySelector('#lvBody .challenge .status').className,
+      run: lab.querySelector('.row .btn.primary').textContent,
+    };
+  });
+}
+
+// Polls from here, in real time: loop's answers come from a worker, not from the page's
+// clock, which a test may hold still.
+export async function until(page, fn, arg, what) {
+  const end = Date.now() + 15000;
+  for (;;) {
+    const got = await page.evaluate(fn, arg);
+    if (got) return got;
+    if (Date.now() > end) throw new Error('waited in vain for ' + what);
+    await new Promise((go) => setTimeout(go, 5));
+  }
+}
+
+// The run's simulated time has reached t, or the run is over.
+function stepped(page, t) {
+  return until(page, ([want, run]) => window.__sim.S.t >= want - 1e-9
+    || document.querySelector(run).textContent !== 'Stop ■', [t, RUN], `time ${t}`);
+}
+
+// Simulated seconds in frames of 0.05 s (three fixed steps each), each frame's steps
+// answered before the clock moves on.
+export async function seconds(page, n) {
+  const t0 = await page.evaluate(() => window.__sim.S.t);
+  for (let i = 1; i <= Math.round(n / 0.05); i++) {
+    await page.clock.fastForward(50);
+    await stepped(page, t0 + i * 0.05);
+  }
+}
+
+// Stops a run under way, then runs the program: it has started, or said why not.
+export async function runProgram(o, text) {
+  const run = o.page.locator(RUN);
+  if (await run.textContent() === 'Stop ■') await tap(run);
+  await o.page.fill('#lvBody .cm-content', text);
+  await o.q(`$('${MSG}').textContent = ''`);
+  await tap(run);
+  await until(o.page, ([btn, msg]) => document.querySelector(btn).textContent === 'Stop ■'
+    || document.querySelector(msg).textContent !== '', [RUN, MSG], 'the run to start or fail');
+}
