@@ -52,17 +52,16 @@ for (const [id, index, wrap] of HOSTILE_LABS) {
         assert.equal(r.cls, 'status fail', name);
         assert.match(r.msg, /^(Error: |Error inside loop: |loop\(s\) must return)/, `${name}: ${r.msg}`);
       }
-      const after = JSON.parse(await page.evaluate(STORAGE));
-      const draft = after.find(([k]) => k === 'quillora:draft:' + id);
+      const kept = JSON.parse(await page.evaluate(STORAGE));
+      const draft = kept.find(([k]) => k === 'quillora:draft:' + id);
       assert.equal(draft && draft[1], JSON.stringify(text), name);
-      assert.equal(JSON.stringify(after.filter(([k]) => k !== 'quillora:draft:' + id)),
+      assert.equal(JSON.stringify(kept.filter(([k]) => k !== 'quillora:draft:' + id)),
         JSON.stringify(JSON.parse(records).filter(([k]) => k !== 'quillora:draft:' + id)), `${name}: the records are untouched`);
       assert.equal(await page.evaluate(() => JSON.stringify({ a: 1 })), '{"a":1}', name);
       // The editor still takes a fix, and the fix drives.
       await runProgram(o, FIX);
       await until(page, () => window.__sim.S.t > 0.1 && window.__sim.S.a !== -Math.PI / 2, null, `${name}: the fix to drive`);
       assert.equal((await read(o)).msg, '', name);
-     
     }
     await finishPage(o);
   });
