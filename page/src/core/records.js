@@ -1,115 +1,178 @@
 // Saved state and the game economy: the stored records, XP with the player level,
-// the day streak and the energy meter with its refill clock.
+// the day streak and the energy meter with its refill clock. Every record read is
+// checked with bounds (record-rules.js); every save re-reads local storage and puts this
+// window's own changes onto what is there (merge.js), so a second window's progress
+// stands; a save that fails says so through onSaveState.
 
-import { isGoal, isMissedList } from './habits.js';
+import {
+  DRAFT_KEY, MAXE, PROGRESS_TRACKS, REFILL, XP_MAX, checkDraft, checkGame, checkStars, dayKey, readRecordText, readRecordValue,
+} from './record-rules.js';
+import {
+  applyPending, emptyPending, hasGrowth, isPendingEmpty, joinPending, meterAt, notePending, snapshot, viewFrom,
+} from './merge.js';
 
-const REFILL = 600000; // ms per energy cell
-export const MAXE = 5;
+export { MAXE, dayKey };
 export const STORE_KEYS = { stars: 'quillora:stars', game: 'quillora:game', legacy: 'quillora:progress' };
-export const PROGRESS_TRACKS = ['coding', 'animation', 'robotics'];
+const ASIDE_KEY = 'quillora:aside:';
 
-// Local storage that never throws: full, disabled or corrupt storage leaves the
-// in-memory records running unsaved.
+// The level ids of each track, told at boot: stars for any other id are dropped.
+let knownLevels = null;
+
+export function useLevelIds(byTrack) {
+  knownLevels = {};
+  for (const t of PROGRESS_TRACKS) knownLevels[t] = new Set(byTrack[t] || []);
+}
+
+// Damaged records: each is kept aside under its own key and reported once.
+const damageListeners = [];
+const damaged = new Set();
+
+export function onDamage(f) {
+  damageListeners.push(f);
+}
+
+function keepAside(key, text) {
+  const aside = ASIDE_KEY + key;
+  try {
+    localStorage.setItem(aside, text);
+  } catch (e) {
+    // No room beside it: the damaged text itself makes room, and goes back if still refused.
+    try {
+      if (localStorage.getItem(key) === text) localStorage.removeItem(key);
+      localStorage.setItem(aside, text);
+    } catch (e2) {
+      try { if (localStorage.getItem(key) === null) localStorage.setItem(key, text); } catch (e3) { /* nothing more to do */ }
+    }
+  }
+}
+
+// Called for a damaged record's raw text, from any source (storage, the launcher's copy).
+export function setAside(key, text) {
+  if (typeof text === 'string') keepAside(key, text);
+  const first = damaged.size === 0;
+  damaged.add(key);
+  if (first) for (const f of damageListeners) f(key);
+}
+
+// A record from elsewhere (the launcher's copy) checked by the same rules; a damaged one
+// is kept aside under the source's name.
+export function checkRecord(key, value, source) {
+  const read = readRecordValue(key, value, { known: knownLevels, now: Date.now() });
+  if (read.bad) {
+    let text = null;
+    try { text = JSON.stringify(value); } catch (e) { /* too deep to keep */ }
+    setAside(source + ':' + key, text);
+  }
+  return read.value;
+}
+
+// Every draft in local storage, checked: key -> text.
+export function storedDrafts() {
+  const out = {};
+  try {
+    for (let i = 0; i < localStorage.length; i++) {
+      const key = localStorage.key(i);
+      if (!key || !key.startsWith(DRAFT_KEY)) continue;
+      const text = readChecked(key);
+      if (text !== null) out[key] = text;
+    }
+  } catch (e) { /* storage out of reach: no drafts */ }
+  return out;
+}
+
+// A record read from local storage, checked; null when absent or unusable. Throws when
+// local storage itself cannot be reached.
+function readChecked(key) {
+  const text = localStorage.getItem(key);
+  const read = readRecordText(key, text, { known: knownLevels, now: Date.now() });
+  if (read.bad) setAside(key, text);
+  return read.value;
+}
+
+// Whether saving works: local storage (true or false) and the launcher's copy ('none'
+// when there is no launcher, 'ok', 'failed'). Whoever tells the learner listens here.
+export const saveState = { local: true, disk: 'none' };
+const stateListeners = [];
+
+export function onSaveState(f) {
+  stateListeners.push(f);
+}
+
+function setSaveState(part, value) {
+  saveState[part] = value;
+  for (const f of stateListeners) f(saveState, part);
+}
+
+export function setDiskState(value) {
+  setSaveState('disk', value);
+}
+
+// Draft and record writes that reach storage are mirrored by whoever listens (the
+// launcher's copy).
+const writeListeners = [];
+
+export function onSaved(f) {
+  writeListeners.push(f);
+}
+
+// Local storage that never throws. get checks the stored text by the rules of its key;
+// set answers whether the write was taken.
 export const store = {
   get(key, def) {
     try {
-      const text = localStorage.getItem(key);
-      return text === null ? def : JSON.parse(text);
+      const value = readChecked(key);
+      return value === null ? def : value;
     } catch (e) {
       return def;
     }
   },
   set(key, value) {
-    try {
-      localStorage.setItem(key, JSON.stringify(value));
-    } catch (e) { /* storage refused: carry on in memory */ }
+    let ok = false;
+    const draft = key.startsWith(DRAFT_KEY);
+    if (!draft || !checkDraft(value).dropped) {
+      try {
+        localStorage.setItem(key, JSON.stringify(value));
+        ok = true;
+      } catch (e) { /* refused: said through the save state */ }
+    }
+    if (draft) {
+      for (const p of Object.values(pendings)) p.drafts[key] = value;
+      for (const f of writeListeners) f();
+    }
+    setSaveState('local', ok);
+    return ok;
   },
 };
 
-export function isStoredRecord(v) {
-  return v !== null && typeof v === 'object' && !Array.isArray(v);
-}
-
-function isStoredCount(v) {
-  return Number.isInteger(v) && v >= 0;
-}
-
-// A date as year-month-day in local time, without leading zeros: 2024-3-7.
-export function dayKey(date = new Date()) {
-  return date.getFullYear() + '-' + (date.getMonth() + 1) + '-' + date.getDate();
-}
-
-function isDayKey(v) {
-  const m = typeof v === 'string' && /^(\d{4})-(\d{1,2})-(\d{1,2})$/.exec(v);
-  return !!m && dayKey(new Date(+m[1], m[2] - 1, +m[3])) === v;
-}
-
-// What a stored game field must look like to be trusted; anything else reads as missing,
-// so a damaged record cannot turn XP into text or stop the refill clock.
-export const GAME_FIELDS = {
-  xp: isStoredCount,
-  streak: isStoredCount,
-  last: (v) => v === null || isDayKey(v),
-  energy: (v) => Number.isInteger(v) && v >= 0 && v <= MAXE,
-  eTs: Number.isFinite,
-  // Added later; records without them read as the defaults (sound on, goal 20, nothing missed).
-  sound: (v) => typeof v === 'boolean',
-  goal: isGoal,
-  goalDay: isDayKey,
-  goalXp: isStoredCount,
-  missed: isMissedList,
-};
-
-// A progress record from a stored stars record: a track entry that is not a record
-// starts that track empty.
-export function progressFrom(stars) {
-  const loaded = {};
-  for (const t of PROGRESS_TRACKS) {
-    loaded[t] = isStoredRecord(stars) && isStoredRecord(stars[t]) ? stars[t] : {};
+// Reads a record at load: a local storage that cannot be reached reads as empty.
+function readOrNull(key) {
+  try {
+    return readChecked(key);
+  } catch (e) {
+    return null;
   }
-  return loaded;
 }
 
 export function loadProgress() {
-  const stars = store.get(STORE_KEYS.stars, null);
-  if (stars !== null) return progressFrom(stars);
-  const loaded = progressFrom(null);
+  const stars = readOrNull(STORE_KEYS.stars);
+  if (stars !== null) return stars;
   // Older versions kept only the finished level ids; each counts as three stars.
-  const legacy = store.get(STORE_KEYS.legacy, null);
-  if (isStoredRecord(legacy)) {
-    for (const t of PROGRESS_TRACKS) {
-      const ids = Array.isArray(legacy[t]) ? legacy[t] : [];
-      for (const id of ids) if (typeof id === 'string') loaded[t][id] = 3;
-    }
+  const legacy = readOrNull(STORE_KEYS.legacy) || {};
+  const loaded = {};
+  for (const t of PROGRESS_TRACKS) {
+    loaded[t] = {};
+    for (const id of legacy[t] || []) loaded[t][id] = 3;
   }
-  return loaded;
+  return checkStars(loaded, knownLevels).value;
 }
 
-// A game record from a stored one: fields that fail their check read as missing.
+// A game record from a stored one, checked: fields that fail their check read as missing.
 export function gameFrom(saved) {
-  const loaded = { xp: 0, streak: 0, last: null };
-  if (isStoredRecord(saved)) {
-    for (const k of Object.keys(saved)) {
-      const known = Object.prototype.hasOwnProperty.call(GAME_FIELDS, k);
-      if (known && !GAME_FIELDS[k](saved[k])) continue;
-      // Unknown fields ride along and are saved back; defined, not assigned, so that
-      // a stored "__proto__" stays a plain field.
-      Object.defineProperty(loaded, k,
-        { value: saved[k], writable: true, enumerable: true, configurable: true });
-    }
-  }
-  const now = Date.now();
-  if (typeof loaded.energy !== 'number') {
-    loaded.energy = MAXE;
-    loaded.eTs = now;
-  } else if (!Number.isFinite(loaded.eTs)) {
-    loaded.eTs = now;
-  }
-  return loaded;
+  return checkGame(saved, Date.now()).value;
 }
 
 export function loadGame() {
-  return gameFrom(store.get(STORE_KEYS.game, {}));
+  return readOrNull(STORE_KEYS.game) ?? gameFrom({});
 }
 
 // Puts fresh values into a live record in place, since every file holds the same object.
@@ -133,9 +196,140 @@ export function gameChanged() {
   for (const f of gameListeners) f();
 }
 
+// This window's own changes not yet in each store, kept apart per store: a store that
+// refused a write gets them at its next one, added once.
+const pendings = { local: emptyPending() };
+let lastSeen = null; // the records as of the last save or adoption
+
+export function trackPending(name) {
+  pendings[name] = emptyPending();
+}
+
+// Hands over a store's pending changes for a write; giveBack returns them when it failed.
+export function takePending(name) {
+  notePendingChanges();
+  const p = pendings[name];
+  pendings[name] = emptyPending();
+  return p;
+}
+
+export function givePendingBack(name, p) {
+  pendings[name] = joinPending(p, pendings[name]);
+}
+
+export function hasPending(name) {
+  return !isPendingEmpty(pendings[name]);
+}
+
+function notePendingChanges() {
+  const now = Date.now();
+  const seen = snapshot(progress, game);
+  if (lastSeen) for (const p of Object.values(pendings)) notePending(p, lastSeen, seen, now);
+  lastSeen = seen;
+}
+
+export function currentRecords() {
+  return snapshot(progress, game);
+}
+
+// The live records become these (in place, since every file holds the same objects).
+export function adoptRecords(recs) {
+  adoptRecord(progress, recs.stars);
+  adoptRecord(game, recs.game);
+  lastSeen = snapshot(progress, game);
+}
+
+// What local storage holds now, checked; a missing record reads as this window's own.
+function storedNow() {
+  const stars = readChecked(STORE_KEYS.stars);
+  const saved = readChecked(STORE_KEYS.game);
+  const mine = currentRecords();
+  return { stars: stars ?? mine.stars, game: saved ?? mine.game };
+}
+
+function writeText(key, value) {
+  try {
+    localStorage.setItem(key, JSON.stringify(value));
+    return true;
+  } catch (e) {
+    return false;
+  }
+}
+
+// Re-reads local storage and writes this window's changes onto it, with the growth this
+// window has seen elsewhere (the launcher's copy) carried in. Answers whether both
+// records were written.
+function writeLocal() {
+  notePendingChanges();
+  const p = pendings.local;
+  let theirs;
+  try {
+    theirs = storedNow();
+  } catch (e) {
+    setSaveState('local', false);
+    return false;
+  }
+  const out = applyPending(theirs, p, currentRecords(), Date.now(), { growth: true });
+  const gameOk = writeText(STORE_KEYS.game, out.game);
+  const starsOk = writeText(STORE_KEYS.stars, out.stars);
+  // What was written is done with; what was refused stays for the next save.
+  const rest = emptyPending();
+  if (!gameOk) Object.assign(rest, { xp: p.xp, cells: p.cells, clock: p.clock, goal: p.goal, fields: p.fields });
+  if (!starsOk) rest.stars = p.stars;
+  rest.drafts = {};
+  pendings.local = rest;
+  if (gameOk && starsOk) adoptRecords(out);
+  setSaveState('local', gameOk && starsOk);
+  return gameOk && starsOk;
+}
+
 export function saveAll() {
-  store.set(STORE_KEYS.stars, progress);
-  store.set(STORE_KEYS.game, game);
+  const ok = writeLocal();
+  for (const f of writeListeners) f();
+  return ok;
+}
+
+// Another window wrote local storage: take in what it saved (with this window's own
+// changes kept), and write back when this window holds more than it (its copy was stale).
+export function adoptStored() {
+  notePendingChanges();
+  let theirs;
+  try {
+    theirs = storedNow();
+  } catch (e) {
+    return false;
+  }
+  const out = applyPending(theirs, pendings.local, currentRecords(), Date.now(), { growth: true });
+  const changed = JSON.stringify(out) !== JSON.stringify(currentRecords());
+  adoptRecords(out);
+  if (!isPendingEmpty(pendings.local) || hasGrowth(theirs, out)) writeLocal();
+  return changed;
+}
+
+// Records from elsewhere (the launcher's copy): whole when this browser has none,
+// otherwise only their growth is taken in. Then local storage gets it too.
+export function adoptFromElsewhere(recs, whole) {
+  notePendingChanges();
+  const before = JSON.stringify(currentRecords());
+  adoptRecords(whole ? recs : viewFrom(currentRecords(), recs));
+  const changed = JSON.stringify(currentRecords()) !== before;
+  if (changed) writeLocal();
+  return changed;
+}
+
+// Replaces the records outright (a loaded progress file): local storage is written as
+// is, and every other store is told to replace its copy too. Answers whether local
+// storage took both records.
+export function replaceRecords(recs) {
+  adoptRecords(recs);
+  const ok = writeText(STORE_KEYS.game, recs.game) && writeText(STORE_KEYS.stars, recs.stars);
+  for (const name of Object.keys(pendings)) {
+    pendings[name] = emptyPending();
+    if (name !== 'local') pendings[name].replace = true;
+  }
+  setSaveState('local', ok);
+  for (const f of writeListeners) f();
+  return ok;
 }
 
 // The streak as it counts today: a run last fed yesterday still stands.
@@ -151,7 +345,7 @@ export function playerLevel() {
 
 export function addXp(n) {
   const before = Math.floor(game.xp / 100);
-  game.xp += n;
+  game.xp = Math.min(XP_MAX, game.xp + n);
   const today = dayKey();
   const streakUp = game.last !== today;
   if (streakUp) {
@@ -166,18 +360,7 @@ export function addXp(n) {
 // Brings the meter up to date: one cell per whole refill period since eTs, keeping
 // the time already spent towards the next cell.
 export function syncEnergy() {
-  const now = Date.now();
-  if (game.energy >= MAXE) {
-    game.energy = MAXE;
-    game.eTs = now;
-    return;
-  }
-  const gained = Math.floor((now - game.eTs) / REFILL);
-  if (gained > 0) {
-    game.energy = Math.min(MAXE, game.energy + gained);
-    game.eTs += gained * REFILL;
-    if (game.energy === MAXE) game.eTs = now;
-  }
+  Object.assign(game, meterAt(game, Date.now()));
 }
 
 export function hasEnergy() {
@@ -208,7 +391,16 @@ export function refillText() {
   return Math.floor(secs / 60) + ':' + String(secs % 60).padStart(2, '0');
 }
 
-// Loaded once, before anything is drawn; nothing is written until the first change.
-export const progress = loadProgress();
-export const game = loadGame();
+// Filled by loadSavedRecords at boot, before anything is drawn; nothing is written until
+// the first change.
+export const progress = { coding: {}, animation: {}, robotics: {} };
+export const game = { xp: 0, streak: 0, last: null, energy: MAXE, eTs: Date.now() };
 export const state = { track: 'coding' };
+
+// Loads the records from local storage; answers whether it held any (stars, game or
+// the legacy record), so that an empty one can be restored from elsewhere.
+export function loadSavedRecords() {
+  const found = Object.values(STORE_KEYS).some((key) => readOrNull(key) !== null);
+  adoptRecords({ stars: loadProgress(), game: loadGame() });
+  return found;
+}
