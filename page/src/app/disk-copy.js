@@ -60,7 +60,7 @@ function readDoc(text, rev) {
     const draft = checkRecord(key, records[key], 'disk');
     if (draft !== null) drafts[key] = draft;
   }
-  const recs = stars || game ? { stars: stars || currentRecords().stars, game: game || currentRecords().game } : null;
+  const recs = stars || game ? { stars, game } : null;
   return { rev, recs, drafts };
 }
 

@@ -130,17 +130,30 @@ function starsMax(a, b) {
 // The records to write over a store's current ones (theirs) so that this window's
 // pending changes land once. With mine, growth this window has seen elsewhere is
 // carried in too (stars, and for local storage XP and today's goal XP).
+// A store that holds no record yet (null) gets this window's as it is.
 export function applyPending(theirs, p, mine, now, { growth = false } = {}) {
   if (p.replace) return snapshot(mine.stars, mine.game);
-  const stars = starsMax(theirs.stars, mine.stars);
+  const out = {
+    stars: theirs.stars ? starsOver(theirs.stars, p, mine) : copy(mine.stars),
+    game: theirs.game ? gameOver(theirs.game, p, now) : copy(mine.game),
+  };
+  return growth ? viewFrom(out, mine) : out;
+}
+
+function starsOver(theirs, p, mine) {
+  const stars = starsMax(theirs, mine.stars);
   for (const s of Object.values(p.stars)) {
     if (!s.lowered) continue;
     if (s.stars > 0) define(stars[s.t], s.id, s.stars);
     else delete stars[s.t][s.id];
   }
-  const game = copy(theirs.game);
-  game.xp = clampXp(theirs.game.xp + p.xp);
-  const meter = meterAt(theirs.game, now);
+  return stars;
+}
+
+function gameOver(theirs, p, now) {
+  const game = copy(theirs);
+  game.xp = clampXp(theirs.xp + p.xp);
+  const meter = meterAt(theirs, now);
   const energy = Math.max(0, Math.min(MAXE, meter.energy + p.cells));
   let eTs = now;
   if (energy < MAXE) {
@@ -149,9 +162,9 @@ export function applyPending(theirs, p, mine, now, { growth = false } = {}) {
   }
   Object.assign(game, { energy, eTs });
   if (p.goal) {
-    if (theirs.game.goalDay === p.goal.day) {
-      game.goalXp = clampXp((theirs.game.goalXp || 0) + p.goal.xp);
-    } else if (theirs.game.goalDay === undefined || isLater(p.goal.day, theirs.game.goalDay)) {
+    if (theirs.goalDay === p.goal.day) {
+      game.goalXp = clampXp((theirs.goalXp || 0) + p.goal.xp);
+    } else if (theirs.goalDay === undefined || isLater(p.goal.day, theirs.goalDay)) {
       game.goalDay = p.goal.day;
       game.goalXp = clampXp(p.goal.xp);
     }
@@ -160,8 +173,7 @@ export function applyPending(theirs, p, mine, now, { growth = false } = {}) {
     if (f.gone) delete game[k];
     else define(game, k, copy(f.value));
   }
-  const out = { stars, game };
-  return growth ? viewFrom(out, mine) : out;
+  return game;
 }
 
 // These records with the growth seen in other ones taken in: the best stars per level,
@@ -169,7 +181,7 @@ export function applyPending(theirs, p, mine, now, { growth = false } = {}) {
 // other fields stay as they are here. It never adds, so nothing is counted twice.
 export function viewFrom(here, other) {
   const game = copy(here.game);
-  const o = other.game;
+  const o = other.game || game;
   game.xp = Math.max(game.xp, o.xp);
   if (o.goalDay !== undefined) {
     if (game.goalDay === o.goalDay) game.goalXp = Math.max(game.goalXp || 0, o.goalXp || 0);
@@ -182,10 +194,11 @@ export function viewFrom(here, other) {
     game.last = o.last;
     game.streak = o.streak;
   }
-  return { stars: starsMax(here.stars, other.stars), game };
+  return { stars: starsMax(here.stars, other.stars || {}), game };
 }
 
 // Whether other holds anything these records lack (so taking it in changes them).
 export function hasGrowth(here, other) {
+  if (!here.stars || !here.game) return Boolean(other.stars || other.game);
   return !sameJson(viewFrom(here, other), { stars: starsMax(here.stars, {}), game: here.game });
 }

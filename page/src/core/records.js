@@ -239,12 +239,9 @@ export function adoptRecords(recs) {
   lastSeen = snapshot(progress, game);
 }
 
-// What local storage holds now, checked; a missing record reads as this window's own.
+// What local storage holds now, checked; null for a record it does not hold.
 function storedNow() {
-  const stars = readChecked(STORE_KEYS.stars);
-  const saved = readChecked(STORE_KEYS.game);
-  const mine = currentRecords();
-  return { stars: stars ?? mine.stars, game: saved ?? mine.game };
+  return { stars: readChecked(STORE_KEYS.stars), game: readChecked(STORE_KEYS.game) };
 }
 
 function writeText(key, value) {
@@ -311,7 +308,8 @@ export function adoptStored() {
 export function adoptFromElsewhere(recs, whole) {
   notePendingChanges();
   const before = JSON.stringify(currentRecords());
-  adoptRecords(whole ? recs : viewFrom(currentRecords(), recs));
+  const mine = currentRecords();
+  adoptRecords(whole ? { stars: recs.stars || mine.stars, game: recs.game || mine.game } : viewFrom(mine, recs));
   const changed = JSON.stringify(currentRecords()) !== before;
   if (changed) writeLocal();
   return changed;
