@@ -59,6 +59,7 @@ async function withCopy(opts, doc = null) {
   const copy = await routeLauncherCopy(opened.context, { doc });
   await opened.page.reload();
   await opened.page.waitForFunction(() => typeof window.__q === 'function');
+  await until(() => opened.q('saveState.disk === "ok"'), 'the launcher\'s copy read');
   return { opened, copy };
 }
 
@@ -134,7 +135,6 @@ function fillStorage(page) {
 test('full storage: the learner is told once, the launcher\'s copy holds the star, and with both refusing a warning stays', async () => {
   const { opened: o, copy } = await withCopy({ init: recordToasts });
   const { page, q } = o;
-  await until(() => copy.rev > 0, 'the copy seeded');
   await fillStorage(page);
   await q('openLevel(0); completeLevel(3); closeLevel()');
   await until(() => copy.records()?.['quillora:stars']?.coding?.c1 === 3, 'the star on disk');
@@ -174,7 +174,6 @@ test('without the launcher, storage refusing a write shows the warning until a s
 
 test('two windows, one busy while the other saves: both stars and both XP are kept, in storage and on disk', async () => {
   const { opened: first, copy } = await withCopy({});
-  await until(() => copy.rev > 0, 'the copy seeded');
   const page = await first.context.newPage();
   await page.goto(first.page.url());
   await page.waitForFunction(() => typeof window.__q === 'function');
@@ -227,3 +226,34 @@ function dayKeyOf(t) {
   const d = new Date(t);
   return d.getFullYear() + '-' + (d.getMonth() + 1) + '-' + d.getDate();
 }
+
+const SEED_CASES = [
+  {
+    name: 'no copy yet: it is seeded from local storage',
+    local: { coding: { c1: 3 }, animation: { a1: 2 } }, localXp: 60, disk: null,
+    stars: { coding: { c1: 3 }, animation: { a1: 2 }, robotics: {} }, xp: 60,
+  },
+  {
+    name: 'both hold progress: the best of each, everywhere',
+    local: { coding: { c1: 3 }, animation: { a1: 2 } }, localXp: 60,
+    disk: { coding: { c1: 1, cq1: 2 }, robotics: { r1: 3 } }, diskXp: 80,
+    stars: { coding: { c1: 3, cq1: 2 }, animation: { a1: 2 }, robotics: { r1: 3 } }, xp: 80,
+  },
+];
+
+test('at boot local storage and the launcher\'s copy meet', async (t) => {
+  for (const c of SEED_CASES) {
+    await t.test(c.name, async () => {
+      const game = (xp) => ({ xp, streak: 1, last: '2024-3-6', energy: 5, eTs: 0 });
+      const storage = { 'quillora:stars': JSON.stringify(c.local), 'quillora:game': JSON.stringify(game(c.localXp)) };
+      const doc = c.disk && { v: 1, records: { 'quillora:stars': c.disk, 'quillora:game': game(c.diskXp) } };
+      const { opened: o, copy } = await withCopy({ storage }, doc);
+      const settled = async () => isDeepStrictEqual(copy.records()?.['quillora:stars'], c.stars)
+        && isDeepStrictEqual(await stored(o.page, 'quillora:stars'), c.stars)
+        && copy.records()['quillora:game'].xp === c.xp && (await stored(o.page, 'quillora:game')).xp === c.xp;
+      await until(settled, 'the same records in both stores');
+      assert.equal((await shown(o.page)).xp, String(c.xp));
+      await finishPage(o);
+    });
+  }
+});

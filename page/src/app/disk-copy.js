@@ -25,6 +25,7 @@ let writing = false;
 let writeAgain = false;
 let retryTimer = 0;
 let onTakenIn = () => {};
+let seedable = false; // local storage held records at boot
 
 function etagRev(res) {
   const m = /^"(\d+)"$/.exec(res.headers.get('ETag') || '');
@@ -109,7 +110,9 @@ async function syncDisk(growth = false) {
   try {
     for (let tries = 0; ; tries++) {
       p = takePending('disk');
-      const needed = !isPendingEmpty(p) || !disk.recs || (growth && hasGrowth(disk.recs, currentRecords()));
+      // A learner with nothing saved anywhere has nothing to seed the copy with yet.
+      const grown = disk.recs ? hasGrowth(disk.recs, currentRecords()) : seedable;
+      const needed = !isPendingEmpty(p) || (growth && grown);
       if (!needed) break;
       const doc = docFor(p, growth);
       const res = await put(doc.text, disk.rev);
@@ -166,6 +169,7 @@ function restoreDrafts(drafts) {
 export function startDiskCopy(hadLocal, takenIn) {
   if (location.hostname !== '127.0.0.1' || typeof fetch !== 'function') return;
   onTakenIn = takenIn;
+  seedable = hadLocal;
   trackPending('disk');
   // Saves within one task go out together, as soon as the task ends.
   let queued = false;

@@ -7,8 +7,8 @@
 //                this window, a reset or a loaded file, lowers one)
 //   xp           what the store holds plus what this window earned since (added once)
 //   energy       what the store holds, refilled to now, plus the cells this window spent
-//                or got back since; the refill clock of a meter that was already running
-//                runs on, a full meter holds it at now
+//                or got back since; the refill clock this window started wins, otherwise
+//                the store's running clock runs on; a full meter holds it at now
 //   goalXp       as xp, for the same day; a later day starts over
 //   streak, last, sound, goal, missed and any other field: this window's change wins,
 //                otherwise the store's value stands
@@ -157,8 +157,8 @@ function gameOver(theirs, p, now) {
   const energy = Math.max(0, Math.min(MAXE, meter.energy + p.cells));
   let eTs = now;
   if (energy < MAXE) {
-    if (meter.energy < MAXE) eTs = meter.eTs;
-    else if (p.clock !== undefined) eTs = Math.min(p.clock, now);
+    if (p.clock !== undefined) eTs = Math.min(p.clock, now);
+    else if (meter.energy < MAXE) eTs = meter.eTs;
   }
   Object.assign(game, { energy, eTs });
   if (p.goal) {

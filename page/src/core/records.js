@@ -129,12 +129,8 @@ export const store = {
   set(key, value) {
     let ok = false;
     const draft = key.startsWith(DRAFT_KEY);
-    if (!draft || !checkDraft(value).dropped) {
-      try {
-        localStorage.setItem(key, JSON.stringify(value));
-        ok = true;
-      } catch (e) { /* refused: said through the save state */ }
-    }
+    // A refusal is said through the save state.
+    if (!draft || !checkDraft(value).dropped) ok = writeText(key, value);
     if (draft) {
       for (const p of Object.values(pendings)) p.drafts[key] = value;
       for (const f of writeListeners) f();
@@ -215,10 +211,6 @@ export function takePending(name) {
 
 export function givePendingBack(name, p) {
   pendings[name] = joinPending(p, pendings[name]);
-}
-
-export function hasPending(name) {
-  return !isPendingEmpty(pendings[name]);
 }
 
 function notePendingChanges() {
