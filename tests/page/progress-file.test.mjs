@@ -208,3 +208,22 @@ test('the menu is reached by Tab, opened by Enter, closed by Escape, and named f
   assert.equal(await toggle.evaluate((el) => el === document.activeElement), true, 'focus back on the menu button');
   await finish(o);
 });
+
+test('a file the browser will not store is not reported loaded, and nothing here changes', async () => {
+  const refuseGame = () => {
+    const set = Storage.prototype.setItem;
+    Storage.prototype.setItem = function (k, v) {
+      if (k === 'quillora:game' && window.__refuse) throw new DOMException('full', 'QuotaExceededError');
+      return set.call(this, k, v);
+    };
+  };
+  const o = await openPage(browser, { clock: NOW, noThree: true, storage: SEEDED, init: refuseGame });
+  const { page } = o;
+  const before = await seen(page);
+  await page.evaluate(() => { window.__refuse = true; });
+  const richer = { ...good, stars: { ...STARS, robotics: { r1: 3 } }, game: { ...GAME, xp: 300 } };
+  await loadFile(page, JSON.stringify(richer));
+  assert.equal(await toastSays(page), '⚠ This browser would not save that progress, so it was not loaded. Nothing was changed.');
+  assert.deepEqual(await seen(page), before);
+  await finish(o);
+});

@@ -249,11 +249,26 @@ test('at boot local storage and the launcher\'s copy meet', async (t) => {
       const doc = c.disk && { v: 1, records: { 'quillora:stars': c.disk, 'quillora:game': game(c.diskXp) } };
       const { opened: o, copy } = await withCopy({ storage }, doc);
       const settled = async () => isDeepStrictEqual(copy.records()?.['quillora:stars'], c.stars)
-        && isDeepStrictEqual(await stored(o.page, 'quillora:stars'), c.stars)
+        && isDeepStrictEqual({ coding: {}, animation: {}, robotics: {}, ...await stored(o.page, 'quillora:stars') }, c.stars)
         && copy.records()['quillora:game'].xp === c.xp && (await stored(o.page, 'quillora:game')).xp === c.xp;
       await until(settled, 'the same records in both stores');
       assert.equal((await shown(o.page)).xp, String(c.xp));
       await finishPage(o);
     });
   }
+});
+
+test('a boot that fails part-way still beats and says so instead of showing an empty map', async () => {
+  const breakBanner = () => {
+    const append = Element.prototype.append;
+    Element.prototype.append = function (...items) {
+      if (this.classList && this.classList.contains('banner')) throw new Error('the banner is broken');
+      return append.apply(this, items);
+    };
+  };
+  const o = await openPage(browser, { noThree: true, init: breakBanner });
+  await until(() => o.pings.length > 0, 'a heartbeat');
+  assert.equal(await o.page.locator('#world [role="alert"]').textContent(),
+    'Quillora could not start properly. Your saved progress is untouched: close this window and start Quillora again.');
+  await finishPage(o);
 });

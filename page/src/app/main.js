@@ -64,7 +64,10 @@ const BOOT_FAILED = 'Quillora could not start properly. Your saved progress is u
 
 function showBootFailure() {
   const world = document.getElementById('world');
-  if (world) world.replaceChildren(h('p', { class: 'bootfail', role: 'alert' }, BOOT_FAILED));
+  if (!world) return;
+  world.removeAttribute('style'); // a map drawn part-way leaves its height
+  world.replaceChildren(h('p', { class: 'bootfail', role: 'alert' }, BOOT_FAILED));
+  scrollTo(0, 0);
 }
 
 function levelIds() {
