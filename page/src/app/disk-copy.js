@@ -7,9 +7,9 @@
 import { DRAFT_KEY, textDepth } from '../core/record-rules.js';
 import { applyPending, hasGrowth, isPendingEmpty } from '../core/merge.js';
 import {
-  adoptFromElsewhere, checkRecord, currentRecords, givePendingBack, onSaved, setAside, setDiskState,
-  store, storedDrafts, takePending, trackPending,
+  adoptFromElsewhere, currentRecords, givePendingBack, takePending, trackPending,
 } from '../core/records.js';
+import { checkRecord, onSaved, setAside, setSaveState, store, storedDrafts } from '../core/store.js';
 
 const PROGRESS_PATH = '/progress';
 const DOC_MAX = 1048576; // bytes the launcher takes
@@ -120,7 +120,7 @@ async function syncDisk(growth = false) {
       if (res.status === 204 && rev !== null) {
         p = null;
         disk = { rev, recs: doc.recs, drafts: doc.drafts };
-        setDiskState('ok');
+        setSaveState('disk', 'ok');
         if (hasGrowth(currentRecords(), doc.recs) && adoptFromElsewhere(doc.recs, false)) onTakenIn();
         break;
       }
@@ -128,7 +128,7 @@ async function syncDisk(growth = false) {
       p = null;
       const again = res.status === 412 && tries < CONFLICT_TRIES ? await fetchDoc() : null;
       if (!again) {
-        setDiskState('failed');
+        setSaveState('disk', 'failed');
         retryLater();
         break;
       }
@@ -136,7 +136,7 @@ async function syncDisk(growth = false) {
     }
   } catch (e) {
     if (p) givePendingBack('disk', p);
-    setDiskState('failed');
+    setSaveState('disk', 'failed');
     retryLater();
   } finally {
     writing = false;
@@ -185,7 +185,7 @@ export function startDiskCopy(hadLocal, takenIn) {
   fetchDoc().then((got) => {
     if (!got) return;
     disk = got;
-    setDiskState('ok');
+    setSaveState('disk', 'ok');
     if (got.recs && adoptFromElsewhere(got.recs, !hadLocal)) onTakenIn();
     restoreDrafts(got.drafts);
     return syncDisk(true);

@@ -9,9 +9,8 @@ import {
   DRAFT_KEY, DRAFT_MAX, GAME_FIELDS, KEPT_DEPTH, PROGRESS_TRACKS, checkGame, depthWithin, isStoredRecord,
   textDepth,
 } from '../core/record-rules.js';
-import {
-  currentRecords, dayKey, game, progress, replaceRecords, store, storedDrafts,
-} from '../core/records.js';
+import { currentRecords, dayKey, game, progress, replaceRecords } from '../core/records.js';
+import { store, storedDrafts } from '../core/store.js';
 import { toast } from '../core/toast.js';
 
 const PROGRESS_FILE_APP = 'quillora-progress';

@@ -3,7 +3,7 @@
 // records, and once when a damaged record was put aside.
 
 import { h } from '../core/dom.js';
-import { onDamage, onSaveState } from '../core/records.js';
+import { onDamage, onSaveState } from '../core/store.js';
 import { toast } from '../core/toast.js';
 
 export const SAVE_TEXT = {

@@ -1,153 +1,19 @@
-// Saved state and the game economy: the stored records, XP with the player level,
-// the day streak and the energy meter with its refill clock. Every record read is
-// checked with bounds (record-rules.js); every save re-reads local storage and puts this
-// window's own changes onto what is there (merge.js), so a second window's progress
-// stands; a save that fails says so through onSaveState.
+// Saved state and the game economy: the live records, XP with the player level, the
+// day streak and the energy meter with its refill clock. Every save re-reads local
+// storage and puts this window's own changes onto what is there (merge.js), so a second
+// window's progress stands; the changes each other store (the launcher's copy) has not
+// taken yet are kept apart for it.
 
-import {
-  DRAFT_KEY, MAXE, PROGRESS_TRACKS, REFILL, XP_MAX, checkDraft, checkGame, checkStars, dayKey, readRecordText, readRecordValue,
-} from './record-rules.js';
+import { MAXE, PROGRESS_TRACKS, REFILL, XP_MAX, checkGame, checkStars, dayKey } from './record-rules.js';
 import {
   applyPending, emptyPending, hasGrowth, isPendingEmpty, joinPending, meterAt, notePending, snapshot, viewFrom,
 } from './merge.js';
+import {
+  knownLevelIds, onDraftWrite, readChecked, readOrNull, savedNow, setSaveState, store, writeText,
+} from './store.js';
 
-export { MAXE, dayKey };
+export { MAXE, dayKey, store };
 export const STORE_KEYS = { stars: 'quillora:stars', game: 'quillora:game', legacy: 'quillora:progress' };
-const ASIDE_KEY = 'quillora:aside:';
-
-// The level ids of each track, told at boot: stars for any other id are dropped.
-let knownLevels = null;
-
-export function useLevelIds(byTrack) {
-  knownLevels = {};
-  for (const t of PROGRESS_TRACKS) knownLevels[t] = new Set(byTrack[t] || []);
-}
-
-// Damaged records: each is kept aside under its own key and reported once.
-const damageListeners = [];
-const damaged = new Set();
-
-export function onDamage(f) {
-  damageListeners.push(f);
-}
-
-function keepAside(key, text) {
-  const aside = ASIDE_KEY + key;
-  try {
-    localStorage.setItem(aside, text);
-  } catch (e) {
-    // No room beside it: the damaged text itself makes room, and goes back if still refused.
-    try {
-      if (localStorage.getItem(key) === text) localStorage.removeItem(key);
-      localStorage.setItem(aside, text);
-    } catch (e2) {
-      try { if (localStorage.getItem(key) === null) localStorage.setItem(key, text); } catch (e3) { /* nothing more to do */ }
-    }
-  }
-}
-
-// Called for a damaged record's raw text, from any source (storage, the launcher's copy).
-export function setAside(key, text) {
-  if (typeof text === 'string') keepAside(key, text);
-  const first = damaged.size === 0;
-  damaged.add(key);
-  if (first) for (const f of damageListeners) f(key);
-}
-
-// A record from elsewhere (the launcher's copy) checked by the same rules; a damaged one
-// is kept aside under the source's name.
-export function checkRecord(key, value, source) {
-  const read = readRecordValue(key, value, { known: knownLevels, now: Date.now() });
-  if (read.bad) {
-    let text = null;
-    try { text = JSON.stringify(value); } catch (e) { /* too deep to keep */ }
-    setAside(source + ':' + key, text);
-  }
-  return read.value;
-}
-
-// Every draft in local storage, checked: key -> text.
-export function storedDrafts() {
-  const out = {};
-  try {
-    for (let i = 0; i < localStorage.length; i++) {
-      const key = localStorage.key(i);
-      if (!key || !key.startsWith(DRAFT_KEY)) continue;
-      const text = readChecked(key);
-      if (text !== null) out[key] = text;
-    }
-  } catch (e) { /* storage out of reach: no drafts */ }
-  return out;
-}
-
-// A record read from local storage, checked; null when absent or unusable. Throws when
-// local storage itself cannot be reached.
-function readChecked(key) {
-  const text = localStorage.getItem(key);
-  const read = readRecordText(key, text, { known: knownLevels, now: Date.now() });
-  if (read.bad) setAside(key, text);
-  return read.value;
-}
-
-// Whether saving works: local storage (true or false) and the launcher's copy ('none'
-// when there is no launcher, 'ok', 'failed'). Whoever tells the learner listens here.
-export const saveState = { local: true, disk: 'none' };
-const stateListeners = [];
-
-export function onSaveState(f) {
-  stateListeners.push(f);
-}
-
-function setSaveState(part, value) {
-  saveState[part] = value;
-  for (const f of stateListeners) f(saveState, part);
-}
-
-export function setDiskState(value) {
-  setSaveState('disk', value);
-}
-
-// Draft and record writes that reach storage are mirrored by whoever listens (the
-// launcher's copy).
-const writeListeners = [];
-
-export function onSaved(f) {
-  writeListeners.push(f);
-}
-
-// Local storage that never throws. get checks the stored text by the rules of its key;
-// set answers whether the write was taken.
-export const store = {
-  get(key, def) {
-    try {
-      const value = readChecked(key);
-      return value === null ? def : value;
-    } catch (e) {
-      return def;
-    }
-  },
-  set(key, value) {
-    let ok = false;
-    const draft = key.startsWith(DRAFT_KEY);
-    // A refusal is said through the save state.
-    if (!draft || !checkDraft(value).dropped) ok = writeText(key, value);
-    if (draft) {
-      for (const p of Object.values(pendings)) p.drafts[key] = value;
-      for (const f of writeListeners) f();
-    }
-    setSaveState('local', ok);
-    return ok;
-  },
-};
-
-// Reads a record at load: a local storage that cannot be reached reads as empty.
-function readOrNull(key) {
-  try {
-    return readChecked(key);
-  } catch (e) {
-    return null;
-  }
-}
 
 export function loadProgress() {
   const stars = readOrNull(STORE_KEYS.stars);
@@ -159,7 +25,7 @@ export function loadProgress() {
     loaded[t] = {};
     for (const id of legacy[t] || []) loaded[t][id] = 3;
   }
-  return checkStars(loaded, knownLevels).value;
+  return checkStars(loaded, knownLevelIds()).value;
 }
 
 // A game record from a stored one, checked: fields that fail their check read as missing.
@@ -195,6 +61,9 @@ export function gameChanged() {
 // This window's own changes not yet in each store, kept apart per store: a store that
 // refused a write gets them at its next one, added once.
 const pendings = { local: emptyPending() };
+onDraftWrite((key, value) => {
+  for (const p of Object.values(pendings)) p.drafts[key] = value;
+});
 let lastSeen = null; // the records as of the last save or adoption
 
 export function trackPending(name) {
@@ -236,14 +105,6 @@ function storedNow() {
   return { stars: readChecked(STORE_KEYS.stars), game: readChecked(STORE_KEYS.game) };
 }
 
-function writeText(key, value) {
-  try {
-    localStorage.setItem(key, JSON.stringify(value));
-    return true;
-  } catch (e) {
-    return false;
-  }
-}
 
 // Re-reads local storage and writes this window's changes onto it, with the growth this
 // window has seen elsewhere (the launcher's copy) carried in. Answers whether both
@@ -274,7 +135,7 @@ function writeLocal() {
 
 export function saveAll() {
   const ok = writeLocal();
-  for (const f of writeListeners) f();
+  savedNow();
   return ok;
 }
 
@@ -318,7 +179,7 @@ export function replaceRecords(recs) {
     if (name !== 'local') pendings[name].replace = true;
   }
   setSaveState('local', ok);
-  for (const f of writeListeners) f();
+  savedNow();
   return ok;
 }
 
