@@ -172,38 +172,44 @@ test('without the launcher, storage refusing a write shows the warning until a s
   await finishPage(o);
 });
 
-test('two windows, one busy while the other saves: both stars and both XP are kept, in storage and on disk', async () => {
-  const { opened: first, copy } = await withCopy({});
-  const page = await first.context.newPage();
-  await page.goto(first.page.url());
-  await page.waitForFunction(() => typeof window.__q === 'function');
-  const second = (src) => page.evaluate((s) => window.__q(s), src);
-  await second('closeWelcome(false)');
-  // The second window is held busy 400 ms, then finishes a level within the same task,
-  // while the first finishes another.
-  const busy = second(`(() => {
-    const end = performance.now() + 400;
-    while (performance.now() < end) { /* busy */ }
-    openLevel(1); completeLevel(2); closeLevel();
-  })()`);
-  await new Promise((r) => setTimeout(r, 100));
-  await first.q('openLevel(0); completeLevel(3); closeLevel()');
-  await busy;
-  const want = { c1: 3, cq1: 2 };
-  const settled = async () => {
-    const disk = copy.records();
-    const local = await stored(page, 'quillora:stars');
-    const game = await stored(page, 'quillora:game');
-    return isDeepStrictEqual(disk['quillora:stars'].coding, want) && disk['quillora:game'].xp === 45
-      && isDeepStrictEqual(local.coding, want) && game.xp === 45;
-  };
-  await until(settled, 'both levels everywhere');
-  for (const p of [first.page, page]) {
-    await until(async () => (await shown(p)).xp === '45', 'both windows showing 45 XP');
-    assert.equal((await shown(p)).stats, '2/13 · ★5/39');
-  }
-  await finishPage(first);
-});
+// The second window is held busy 400 ms, then finishes a level within the same task,
+// while the first finishes another. With the launcher's copy everything each earned is
+// kept everywhere. Without it the busy window reads a stale local storage; the stars
+// still come back whole (a window takes in the other's stale copy and writes back what
+// it lacks).
+for (const launcher of [true, false]) {
+  test(`two windows, one busy while the other saves: ${launcher ? 'both stars and both XP are kept, in storage and on disk' : 'without the launcher, both stars are kept'}`, async () => {
+    const { opened: first, copy } = launcher ? await withCopy({}) : { opened: await openPage(browser, { noThree: true }) };
+    const page = await first.context.newPage();
+    await page.goto(first.page.url());
+    await page.waitForFunction(() => typeof window.__q === 'function');
+    const second = (src) => page.evaluate((s) => window.__q(s), src);
+    await second('closeWelcome(false)');
+    const busy = second(`(() => {
+      const end = performance.now() + 400;
+      while (performance.now() < end) { /* busy */ }
+      openLevel(1); completeLevel(2); closeLevel();
+    })()`);
+    await new Promise((r) => setTimeout(r, 100));
+    await first.q('openLevel(0); completeLevel(3); closeLevel()');
+    await busy;
+    const want = { c1: 3, cq1: 2 };
+    const settled = async () => {
+      const local = await stored(page, 'quillora:stars');
+      if (!launcher) return isDeepStrictEqual(local.coding, want);
+      const disk = copy.records();
+      const game = await stored(page, 'quillora:game');
+      return isDeepStrictEqual(disk['quillora:stars'].coding, want) && disk['quillora:game'].xp === 45
+        && isDeepStrictEqual(local.coding, want) && game.xp === 45;
+    };
+    await until(settled, 'both levels everywhere');
+    for (const p of [first.page, page]) {
+      await until(async () => (await shown(p)).stats === '2/13 · ★5/39', 'both windows showing both levels');
+      if (launcher) await until(async () => (await shown(p)).xp === '45', 'both windows showing 45 XP');
+    }
+    await finishPage(first);
+  });
+}
 
 test('cleared browsing data: progress comes back from the launcher\'s copy, every star and draft', async () => {
   const stars = { coding: { c1: 3, cq1: 2, c2: 1 }, animation: { a1: 2 }, robotics: { r1: 3 } };
