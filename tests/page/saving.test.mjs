@@ -118,7 +118,7 @@ test('hostile stored values read within bounds, and each is kept aside', async (
   }
 });
 
-// Fills local storage until it takes nothing more, as the 5 MB of other keys did.
+// Fills local storage until it takes nothing more, as 5 MB of other keys would.
 function fillStorage(page) {
   return page.evaluate(() => {
     let size = 1 << 20;

@@ -8,8 +8,8 @@ import { isGoal, isMissedList } from './habits.js';
 export const MAXE = 5;
 export const REFILL = 600000; // ms per energy cell
 export const XP_MAX = 10000000;
-export const STREAK_MAX = 100000; // days: far beyond any real run
-export const RECORD_TEXT_MAX = 256 * 1024; // characters of one stored record
+const STREAK_MAX = 100000; // days: far beyond any real run
+const RECORD_TEXT_MAX = 256 * 1024; // characters of one stored record
 export const DRAFT_MAX = 20000; // characters of one draft
 export const KEPT_DEPTH = 8; // unknown game fields ride along only this shallow
 export const PROGRESS_TRACKS = ['coding', 'animation', 'robotics'];
@@ -147,7 +147,7 @@ export function checkGame(value, now) {
 }
 
 // The legacy record: per track a list of finished level ids.
-export function checkLegacy(value) {
+function checkLegacy(value) {
   const out = {};
   if (!isStoredRecord(value)) return { value: null, dropped: true };
   for (const t of PROGRESS_TRACKS) {
@@ -163,7 +163,7 @@ export function checkDraft(value) {
 }
 
 // The check for a saved key, or null for a key that is not one of the saved records.
-export function ruleFor(key) {
+function ruleFor(key) {
   if (key === 'quillora:stars') return checkStars;
   if (key === 'quillora:game') return checkGame;
   if (key === 'quillora:progress') return checkLegacy;

@@ -38,7 +38,7 @@ export function loadGame() {
 }
 
 // Puts fresh values into a live record in place, since every file holds the same object.
-export function adoptRecord(target, fresh) {
+function adoptRecord(target, fresh) {
   for (const k of Object.keys(target)) delete target[k];
   for (const k of Object.keys(fresh)) {
     Object.defineProperty(target, k,
@@ -94,7 +94,7 @@ export function currentRecords() {
 }
 
 // The live records become these (in place, since every file holds the same objects).
-export function adoptRecords(recs) {
+function adoptRecords(recs) {
   adoptRecord(progress, recs.stars);
   adoptRecord(game, recs.game);
   lastSeen = snapshot(progress, game);

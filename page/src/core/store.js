@@ -82,7 +82,7 @@ export function readChecked(key) {
 
 // Whether saving works: local storage (true or false) and the launcher's copy ('none'
 // when there is no launcher, 'ok', 'failed'). Whoever tells the learner listens here.
-export const saveState = { local: true, disk: 'none' };
+const saveState = { local: true, disk: 'none' };
 const stateListeners = [];
 
 export function onSaveState(f) {
