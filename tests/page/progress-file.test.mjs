@@ -107,6 +107,17 @@ const BAD_FILES = [
   { name: 'no game record', file: { ...good, game: undefined }, why: 'That progress file is damaged: it has no game record.' },
   { name: 'a draft that is not text', file: { ...good, drafts: { c1: 42 } },
     why: 'That progress file is damaged: its drafts are not texts.' },
+  // Found in the wild: an unknown field nested 8000 deep loaded, then broke every later save.
+  { name: 'an unknown field nested 8000 deep', text: JSON.stringify({ ...good, extra: 0 }).replace('"extra":0', `"extra":${'['.repeat(8000)}${']'.repeat(8000)}`),
+    why: 'That progress file is damaged: it is nested too deeply.' },
+  { name: 'an unknown game field nested 12 deep', file: { ...good, game: { ...GAME, deco: JSON.parse('['.repeat(12) + ']'.repeat(12)) } },
+    why: 'That progress file is damaged: its deco is not valid.' },
+  { name: 'XP past any real total', text: JSON.stringify({ ...good, game: { ...GAME, xp: 0 } }).replace('"xp":0', '"xp":1e308'),
+    why: 'That progress file is damaged: its xp is not valid.' },
+  { name: 'stars for a level that does not exist', file: { ...good, stars: { coding: { c99: 3 } } },
+    why: 'That progress file is damaged: its coding stars name levels that do not exist.' },
+  { name: 'a world that does not exist', file: { ...good, stars: { ...STARS, music: {} } },
+    why: 'That progress file is damaged: its stars name a world that does not exist.' },
 ];
 
 test('a bad or foreign file changes nothing and the toast says why', async () => {
@@ -119,6 +130,8 @@ test('a bad or foreign file changes nothing and the toast says why', async () =>
     assert.deepEqual(await seen(page), before, c.name);
     await page.clock.runFor(2500); // the toast goes, so the next one is its own
   }
+  await o.q('addXp(5)');
+  assert.equal(JSON.parse((await seen(page)).game).xp, 125, 'saves keep working');
   await finish(o);
 });
 
@@ -138,8 +151,38 @@ test('older progress from a file asks before it replaces newer progress here', a
     assert.deepEqual([now.stats, now.xp], answer ? ['1/13 · ★1/39', '15'] : ['3/13 · ★6/39', '120']);
     await page.clock.runFor(2500);
   }
-  assert.deepEqual(asked, Array(2).fill('The progress here is further along than the file\'s '
-    + '(120 XP here, 15 XP in the file). Replace it with the file\'s?'));
+  assert.deepEqual(asked, Array(2).fill([
+    'The file has less than the progress here. Loading it would lose:',
+    '• Code City, level 1 (Your first program): ★3 → ★1',
+    '• Code City, level 2 (Output Detective): ★2 → no stars',
+    '• Code City, level 3 (Variables and math): ★1 → no stars',
+    '• Polygon Peaks, level 1 (Scene, camera, mesh): ★2 → no stars',
+    '• 105 XP (120 XP here, 15 XP in the file)',
+    'Replace the progress here with the file\'s?'].join('\n')));
+  await finish(o);
+});
+
+test('a file with as much XP but fewer stars names each level it would take stars from', async () => {
+  const o = await start(SEEDED);
+  const { page } = o;
+  const fewer = JSON.stringify({ ...good, stars: { coding: { c1: 3, cq1: 1 } } });
+  let asked = '';
+  page.once('dialog', (d) => {
+    asked = d.message();
+    return d.dismiss();
+  });
+  await loadFile(page, fewer);
+  assert.equal(await toastSays(page), 'Nothing was changed.');
+  assert.equal(asked, ['The file has less than the progress here. Loading it would lose:',
+    '• Code City, level 2 (Output Detective): ★2 → ★1',
+    '• Code City, level 3 (Variables and math): ★1 → no stars',
+    '• Polygon Peaks, level 1 (Scene, camera, mesh): ★2 → no stars',
+    'Replace the progress here with the file\'s?'].join('\n'));
+  assert.equal((await seen(page)).stats, '3/13 · ★6/39', 'nothing changed');
+  // A file with as much of everything loads without a question.
+  await page.clock.runFor(2500);
+  await loadFile(page, JSON.stringify({ ...good, stars: { ...STARS, robotics: { r1: 1 } } }));
+  assert.match(await toastSays(page), /^📂 Progress loaded/);
   await finish(o);
 });
 
@@ -163,5 +206,24 @@ test('the menu is reached by Tab, opened by Enter, closed by Escape, and named f
   assert.equal(await toggle.getAttribute('aria-expanded'), 'false');
   assert.equal(await page.locator('#progressMenu').isVisible(), false);
   assert.equal(await toggle.evaluate((el) => el === document.activeElement), true, 'focus back on the menu button');
+  await finish(o);
+});
+
+test('a file the browser will not store is not reported loaded, and nothing here changes', async () => {
+  const refuseGame = () => {
+    const set = Storage.prototype.setItem;
+    Storage.prototype.setItem = function (k, v) {
+      if (k === 'quillora:game' && window.__refuse) throw new DOMException('full', 'QuotaExceededError');
+      return set.call(this, k, v);
+    };
+  };
+  const o = await openPage(browser, { clock: NOW, noThree: true, storage: SEEDED, init: refuseGame });
+  const { page } = o;
+  const before = await seen(page);
+  await page.evaluate(() => { window.__refuse = true; });
+  const richer = { ...good, stars: { ...STARS, robotics: { r1: 3 } }, game: { ...GAME, xp: 300 } };
+  await loadFile(page, JSON.stringify(richer));
+  assert.equal(await toastSays(page), '⚠ This browser would not save that progress, so it was not loaded. Nothing was changed.');
+  assert.deepEqual(await seen(page), before);
   await finish(o);
 });

@@ -276,7 +276,9 @@ test('heartbeat asks for no caching and shrugs off a failed request', async () =
     await withPage({ clock: Date.parse('2025-03-10T09:00:00Z'), init: `(${init})(${fail})` }, async ({ page, pings, q }) => {
       await page.clock.runFor(8000);
       await settle();
-      assert.deepEqual(await page.evaluate(() => window.__beats), Array(3).fill(['/ping', 'no-store']));
+      // The page also asks once for the launcher's copy of the records; only beats count here.
+      const beats = (await page.evaluate(() => window.__beats)).filter(([url]) => url === '/ping');
+      assert.deepEqual(beats, Array(3).fill(['/ping', 'no-store']));
       assert.equal(pings.length, fail ? 0 : 3);
       assert.equal(await q('state.track'), 'coding', 'the page carries on');
     });

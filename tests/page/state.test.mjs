@@ -114,9 +114,9 @@ describe('loading saved progress', () => {
       progress: { coding: {}, animation: {}, robotics: { r1: 3 } },
     },
     {
-      name: 'track entries that are not plain objects start empty; unknown ids are kept',
+      name: 'track entries that are not plain objects start empty; stars for unknown levels are dropped',
       storage: { 'quillora:stars': '{"coding":["c1"],"animation":"a1","robotics":{"r1":2,"zz9":3}}' },
-      progress: { coding: {}, animation: {}, robotics: { r1: 2, zz9: 3 } },
+      progress: { coding: {}, animation: {}, robotics: { r1: 2 } },
     },
     {
       name: 'a null track entry',
@@ -285,8 +285,8 @@ describe('energy meter', () => {
       energy: 4, ago: 15 * MIN, cells: 5, eTs: NOON, refill: '' },
     { name: '0 cells, 9:59 ago: still empty, one second to go',
       energy: 0, ago: 9 * MIN + 59000, cells: 0, eTs: NOON - (9 * MIN + 59000), refill: '0:01' },
-    { name: 'a clock that went backwards changes nothing',
-      energy: 3, ago: -30 * MIN, cells: 3, eTs: NOON + 30 * MIN, refill: '40:00' },
+    { name: 'a clock that went backwards: the refill time is held at now, never later',
+      energy: 3, ago: -30 * MIN, cells: 3, eTs: NOON, refill: '10:00' },
   ];
   test('the refill clock brings cells back by whole periods', async (t) => {
     const { page, q } = await noonPage();
@@ -363,6 +363,8 @@ describe('XP, player level and day streak', () => {
   ];
   test('XP and the player level', async () => {
     const { page, q } = await noonPage();
+    // Earlier cases wrote storage behind this page's back; each save builds on what is stored.
+    await page.evaluate(() => localStorage.clear());
     for (const c of XP_CASES) {
       const got = await q(`game.xp = ${c.from}; addXp(${c.add})`);
       const shown = await hud(page);

@@ -5,7 +5,8 @@ import assert from 'node:assert/strict';
 import {
   GOALS, MISSED_CAP, addGoalXp, goalRing, noteAnswer, practiceKeys,
 } from '../../page/src/core/habits.js';
-import { GAME_FIELDS, gameFrom } from '../../page/src/core/records.js';
+import { GAME_FIELDS } from '../../page/src/core/record-rules.js';
+import { gameFrom } from '../../page/src/core/records.js';
 
 test('the goal ring: today\'s XP against the chosen goal, capped at full', () => {
   const cases = [

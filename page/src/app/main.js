@@ -4,16 +4,20 @@
 // launcher alive.
 
 import { attachDelight, welcomeIfNew } from './delight.js';
+import { startDiskCopy } from './disk-copy.js';
 import { applyWebFonts } from './fonts.js';
 import { goalChoice } from './habit-hud.js';
 import { startHeartbeat } from './heartbeat.js';
 import { renderHud } from './hud.js';
 import { progressMenu } from './progress-file.js';
+import { attachSaveNotices } from './save-notice.js';
 import { fragmentTrack, isTrack, setTrack } from './tracks.js';
-import { watchOtherWindows } from './windows.js';
+import { closeWelcome } from './welcome.js';
+import { redrawRecords, watchOtherWindows } from './windows.js';
 import { LEVELS, TRACKS } from '../content/catalogue.js';
-import { $ } from '../core/dom.js';
-import { onGameChange } from '../core/records.js';
+import { $, h } from '../core/dom.js';
+import { loadSavedRecords, onGameChange } from '../core/records.js';
+import { useLevelIds } from '../core/store.js';
 import { renderMap } from '../map/map.js';
 import { warmEditorWhenIdle } from '../play/code-editor.js';
 import { cur } from '../play/level.js';
@@ -56,7 +60,27 @@ function attachTabs() {
   });
 }
 
-function boot() {
+// Shown in place of the map when boot fails, so the learner never faces an empty page.
+const BOOT_FAILED = 'Quillora could not start properly. Your saved progress is untouched: close this window and start Quillora again.';
+
+function showBootFailure() {
+  const world = document.getElementById('world');
+  if (!world) return;
+  world.removeAttribute('style'); // a map drawn part-way leaves its height
+  world.replaceChildren(h('p', { class: 'bootfail', role: 'alert' }, BOOT_FAILED));
+  scrollTo(0, 0);
+}
+
+function levelIds() {
+  const ids = {};
+  for (const t of Object.keys(LEVELS)) ids[t] = LEVELS[t].map((lv) => lv.id);
+  return ids;
+}
+
+function bootApp() {
+  attachSaveNotices();
+  useLevelIds(levelIds());
+  const hadLocal = loadSavedRecords();
   applyWebFonts();
   useCatalogue(TRACKS, LEVELS);
   onGameChange(renderHud);
@@ -70,10 +94,24 @@ function boot() {
   setInterval(renderHud, 1000);
   setTrack(fragmentTrack() || 'coding');
   welcomeIfNew();
+  // Progress brought back from the launcher's copy: the learner is not new after all.
+  startDiskCopy(hadLocal, () => {
+    closeWelcome(false);
+    redrawRecords();
+  });
   warmEditorWhenIdle();
   warmThreeWhenIdle();
+}
+
+function boot() {
+  // First, before anything that could fail: the launcher must hear from the page.
   if (location.hostname === '127.0.0.1' && typeof fetch === 'function') {
     startHeartbeat();
+  }
+  try {
+    bootApp();
+  } catch (e) {
+    showBootFailure();
   }
 }
 

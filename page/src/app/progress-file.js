@@ -1,22 +1,22 @@
-// Progress lives in one browser's storage only: cleared browsing data, or the launcher
-// picking another browser, loses it. So it can be saved to a file and loaded back. The
-// file holds a format version, the stars and game records and the drafts; it is read by
-// the same rules as the stored records, and a bad or foreign file changes nothing.
+// Progress saved to a file and loaded back (another computer, a backup). The file holds
+// a format version, the stars and game records and the drafts; every field is checked
+// before anything is written, and a bad or foreign file changes nothing.
 
-import { renderHud } from './hud.js';
-import { LEVELS } from '../content/catalogue.js';
+import { redrawRecords } from './windows.js';
+import { LEVELS, TRACKS } from '../content/catalogue.js';
 import { h } from '../core/dom.js';
 import {
-  GAME_FIELDS, PROGRESS_TRACKS, adoptRecord, dayKey, game, gameFrom, isStoredRecord, progress,
-  progressFrom, saveAll, store,
-} from '../core/records.js';
+  DRAFT_KEY, DRAFT_MAX, GAME_FIELDS, KEPT_DEPTH, PROGRESS_TRACKS, checkGame, depthWithin, isStoredRecord,
+  textDepth,
+} from '../core/record-rules.js';
+import { currentRecords, dayKey, game, progress, replaceRecords } from '../core/records.js';
+import { store, storedDrafts } from '../core/store.js';
 import { toast } from '../core/toast.js';
-import { renderMap } from '../map/map.js';
 
 const PROGRESS_FILE_APP = 'quillora-progress';
 const PROGRESS_FILE_VERSION = 1;
 const PROGRESS_FILE_MAX = 2 * 1024 * 1024; // far above any real progress
-const DRAFT_KEY = 'quillora:draft:';
+const PROGRESS_FILE_DEPTH = 16; // a real file nests 4 deep
 
 function allLevelIds() {
   return Object.values(LEVELS).flatMap((list) => list.map((lv) => lv.id));
@@ -38,30 +38,50 @@ function isStarEntry(v) {
   return Number.isInteger(v) && v >= 1 && v <= 3;
 }
 
-// What is wrong with the file's records, or '' when nothing is. The rules are those
-// of loading: a track entry must be a record, a known game field must pass its check.
-function progressFileFault(data) {
-  if (!isStoredRecord(data.stars)) return 'it has no stars record';
-  for (const t of PROGRESS_TRACKS) {
-    const got = data.stars[t];
-    if (got === undefined) continue;
-    if (!isStoredRecord(got)) return 'its ' + t + ' stars are not a record';
-    if (!Object.values(got).every(isStarEntry)) return 'its ' + t + ' stars are not 1 to 3';
-  }
-  if (!isStoredRecord(data.game)) return 'it has no game record';
-  for (const k of Object.keys(GAME_FIELDS)) {
-    if (Object.hasOwn(data.game, k) && !GAME_FIELDS[k](data.game[k])) return 'its ' + k + ' is not valid';
-  }
-  const drafts = data.drafts === undefined ? {} : data.drafts;
-  if (!isStoredRecord(drafts) || !Object.values(drafts).every((d) => typeof d === 'string')) {
-    return 'its drafts are not texts';
-  }
+function levelOf(t, id) {
+  return LEVELS[t].find((lv) => lv.id === id);
+}
+
+// What is wrong with one track's stars, or ''.
+function starsFault(t, got) {
+  if (!isStoredRecord(got)) return 'its ' + t + ' stars are not a record';
+  if (!Object.values(got).every(isStarEntry)) return 'its ' + t + ' stars are not 1 to 3';
+  if (!Object.keys(got).every((id) => levelOf(t, id))) return 'its ' + t + ' stars name levels that do not exist';
   return '';
 }
 
-// The file's text as records to adopt, or the reason it cannot be loaded.
+// What is wrong with the file's records, or '' when nothing is: every field is checked
+// before anything is written.
+function progressFileFault(data) {
+  if (!isStoredRecord(data.stars)) return 'it has no stars record';
+  for (const t of Object.keys(data.stars)) {
+    if (!PROGRESS_TRACKS.includes(t)) return 'its stars name a world that does not exist';
+    const fault = starsFault(t, data.stars[t]);
+    if (fault) return fault;
+  }
+  if (!isStoredRecord(data.game)) return 'it has no game record';
+  for (const k of Object.keys(data.game)) {
+    const known = Object.hasOwn(GAME_FIELDS, k);
+    if (known ? !GAME_FIELDS[k](data.game[k]) : !depthWithin(data.game[k], KEPT_DEPTH)) return 'its ' + k + ' is not valid';
+  }
+  const drafts = data.drafts === undefined ? {} : data.drafts;
+  const ids = new Set(allLevelIds());
+  if (!isStoredRecord(drafts) || !Object.values(drafts).every((d) => typeof d === 'string')) {
+    return 'its drafts are not texts';
+  }
+  if (!Object.keys(drafts).every((id) => ids.has(id))) return 'its drafts name levels that do not exist';
+  if (!Object.values(drafts).every((d) => d.length <= DRAFT_MAX)) return 'a draft in it is too long';
+  return '';
+}
+
+// The file's text as records to adopt, or the reason it cannot be loaded. Its size and
+// nesting are checked before it is parsed.
 function readProgressFile(text) {
   const foreign = { why: 'That file is not Quillora progress.' };
+  if (text.length > PROGRESS_FILE_MAX) return { why: 'That file is too big to be Quillora progress.' };
+  if (textDepth(text, PROGRESS_FILE_DEPTH) > PROGRESS_FILE_DEPTH) {
+    return { why: 'That progress file is damaged: it is nested too deeply.' };
+  }
   let data;
   try {
     data = JSON.parse(text);
@@ -76,25 +96,52 @@ function readProgressFile(text) {
   }
   const fault = progressFileFault(data);
   if (fault) return { why: 'That progress file is damaged: ' + fault + '.' };
-  const ids = new Set(allLevelIds());
-  const drafts = Object.entries(data.drafts || {}).filter(([id]) => ids.has(id));
-  return { stars: progressFrom(data.stars), game: gameFrom(data.game), drafts };
+  const stars = {};
+  for (const t of PROGRESS_TRACKS) stars[t] = { ...(data.stars[t] || {}) };
+  const drafts = Object.entries(data.drafts || {});
+  return { stars, game: checkGame(data.game, Date.now()).value, drafts };
 }
 
+// Writes every record of the file; on any refusal everything goes back as it was.
 function adoptProgressFile(file) {
-  adoptRecord(progress, file.stars);
-  adoptRecord(game, file.game);
-  for (const [id, text] of file.drafts) store.set(DRAFT_KEY + id, text);
-  saveAll();
-  renderHud();
-  renderMap(false);
+  const before = currentRecords();
+  const draftsBefore = storedDrafts();
+  let ok = replaceRecords({ stars: file.stars, game: file.game });
+  for (const [id, text] of file.drafts) ok = ok && store.set(DRAFT_KEY + id, text);
+  if (!ok) {
+    replaceRecords(before);
+    for (const [id] of file.drafts) {
+      const key = DRAFT_KEY + id;
+      if (key in draftsBefore) store.set(key, draftsBefore[key]);
+    }
+  }
+  redrawRecords();
+  return ok;
 }
 
-// XP only ever grows, so more XP here than in the file means the file is older.
+// What loading the file would lose here, level by level and in XP: lines, empty when nothing.
+function lossLines(file) {
+  const lines = [];
+  for (const t of PROGRESS_TRACKS) {
+    LEVELS[t].forEach((lv, i) => {
+      const here = progress[t][lv.id] || 0;
+      const there = file.stars[t][lv.id] || 0;
+      if (there >= here) return;
+      lines.push('• ' + TRACKS[t].world + ', level ' + (i + 1) + ' (' + lv.title + '): ★' + here
+        + ' → ' + (there ? '★' + there : 'no stars'));
+    });
+  }
+  if (file.game.xp < game.xp) {
+    lines.push('• ' + (game.xp - file.game.xp) + ' XP (' + game.xp + ' XP here, ' + file.game.xp + ' XP in the file)');
+  }
+  return lines;
+}
+
 function replaceAllowed(file) {
-  if (game.xp <= file.game.xp) return true;
-  return window.confirm('The progress here is further along than the file\'s ('
-    + game.xp + ' XP here, ' + file.game.xp + ' XP in the file). Replace it with the file\'s?');
+  const lost = lossLines(file);
+  if (!lost.length) return true;
+  return window.confirm(['The file has less than the progress here. Loading it would lose:', ...lost,
+    'Replace the progress here with the file\'s?'].join('\n'));
 }
 
 async function loadProgressFile(chosen) {
@@ -109,11 +156,12 @@ async function loadProgressFile(chosen) {
   }
   if (file.why) {
     toast('⚠ ' + file.why + ' Nothing was changed.');
-  } else if (replaceAllowed(file)) {
-    adoptProgressFile(file);
+  } else if (!replaceAllowed(file)) {
+    toast('Nothing was changed.');
+  } else if (adoptProgressFile(file)) {
     toast('📂 Progress loaded from ' + chosen.name + '.');
   } else {
-    toast('Nothing was changed.');
+    toast('⚠ This browser would not save that progress, so it was not loaded. Nothing was changed.');
   }
 }
 

@@ -1,119 +1,44 @@
-// Saved state and the game economy: the stored records, XP with the player level,
-// the day streak and the energy meter with its refill clock.
+// Saved state and the game economy: the live records, XP with the player level, the
+// day streak and the energy meter with its refill clock. Every save re-reads local
+// storage and puts this window's own changes onto what is there (merge.js), so a second
+// window's progress stands; the changes each other store (the launcher's copy) has not
+// taken yet are kept apart for it.
 
-import { isGoal, isMissedList } from './habits.js';
+import { MAXE, PROGRESS_TRACKS, REFILL, XP_MAX, checkGame, checkStars, dayKey } from './record-rules.js';
+import {
+  applyPending, emptyPending, hasGrowth, isPendingEmpty, joinPending, meterAt, notePending, snapshot, viewFrom,
+} from './merge.js';
+import {
+  knownLevelIds, onDraftWrite, readChecked, readOrNull, savedNow, setSaveState, store, writeText,
+} from './store.js';
 
-const REFILL = 600000; // ms per energy cell
-export const MAXE = 5;
+export { MAXE, dayKey, store };
 export const STORE_KEYS = { stars: 'quillora:stars', game: 'quillora:game', legacy: 'quillora:progress' };
-export const PROGRESS_TRACKS = ['coding', 'animation', 'robotics'];
-
-// Local storage that never throws: full, disabled or corrupt storage leaves the
-// in-memory records running unsaved.
-export const store = {
-  get(key, def) {
-    try {
-      const text = localStorage.getItem(key);
-      return text === null ? def : JSON.parse(text);
-    } catch (e) {
-      return def;
-    }
-  },
-  set(key, value) {
-    try {
-      localStorage.setItem(key, JSON.stringify(value));
-    } catch (e) { /* storage refused: carry on in memory */ }
-  },
-};
-
-export function isStoredRecord(v) {
-  return v !== null && typeof v === 'object' && !Array.isArray(v);
-}
-
-function isStoredCount(v) {
-  return Number.isInteger(v) && v >= 0;
-}
-
-// A date as year-month-day in local time, without leading zeros: 2024-3-7.
-export function dayKey(date = new Date()) {
-  return date.getFullYear() + '-' + (date.getMonth() + 1) + '-' + date.getDate();
-}
-
-function isDayKey(v) {
-  const m = typeof v === 'string' && /^(\d{4})-(\d{1,2})-(\d{1,2})$/.exec(v);
-  return !!m && dayKey(new Date(+m[1], m[2] - 1, +m[3])) === v;
-}
-
-// What a stored game field must look like to be trusted; anything else reads as missing,
-// so a damaged record cannot turn XP into text or stop the refill clock.
-export const GAME_FIELDS = {
-  xp: isStoredCount,
-  streak: isStoredCount,
-  last: (v) => v === null || isDayKey(v),
-  energy: (v) => Number.isInteger(v) && v >= 0 && v <= MAXE,
-  eTs: Number.isFinite,
-  // Added later; records without them read as the defaults (sound on, goal 20, nothing missed).
-  sound: (v) => typeof v === 'boolean',
-  goal: isGoal,
-  goalDay: isDayKey,
-  goalXp: isStoredCount,
-  missed: isMissedList,
-};
-
-// A progress record from a stored stars record: a track entry that is not a record
-// starts that track empty.
-export function progressFrom(stars) {
-  const loaded = {};
-  for (const t of PROGRESS_TRACKS) {
-    loaded[t] = isStoredRecord(stars) && isStoredRecord(stars[t]) ? stars[t] : {};
-  }
-  return loaded;
-}
 
 export function loadProgress() {
-  const stars = store.get(STORE_KEYS.stars, null);
-  if (stars !== null) return progressFrom(stars);
-  const loaded = progressFrom(null);
+  const stars = readOrNull(STORE_KEYS.stars);
+  if (stars !== null) return stars;
   // Older versions kept only the finished level ids; each counts as three stars.
-  const legacy = store.get(STORE_KEYS.legacy, null);
-  if (isStoredRecord(legacy)) {
-    for (const t of PROGRESS_TRACKS) {
-      const ids = Array.isArray(legacy[t]) ? legacy[t] : [];
-      for (const id of ids) if (typeof id === 'string') loaded[t][id] = 3;
-    }
+  const legacy = readOrNull(STORE_KEYS.legacy) || {};
+  const loaded = {};
+  for (const t of PROGRESS_TRACKS) {
+    loaded[t] = {};
+    for (const id of legacy[t] || []) loaded[t][id] = 3;
   }
-  return loaded;
+  return checkStars(loaded, knownLevelIds()).value;
 }
 
-// A game record from a stored one: fields that fail their check read as missing.
+// A game record from a stored one, checked: fields that fail their check read as missing.
 export function gameFrom(saved) {
-  const loaded = { xp: 0, streak: 0, last: null };
-  if (isStoredRecord(saved)) {
-    for (const k of Object.keys(saved)) {
-      const known = Object.prototype.hasOwnProperty.call(GAME_FIELDS, k);
-      if (known && !GAME_FIELDS[k](saved[k])) continue;
-      // Unknown fields ride along and are saved back; defined, not assigned, so that
-      // a stored "__proto__" stays a plain field.
-      Object.defineProperty(loaded, k,
-        { value: saved[k], writable: true, enumerable: true, configurable: true });
-    }
-  }
-  const now = Date.now();
-  if (typeof loaded.energy !== 'number') {
-    loaded.energy = MAXE;
-    loaded.eTs = now;
-  } else if (!Number.isFinite(loaded.eTs)) {
-    loaded.eTs = now;
-  }
-  return loaded;
+  return checkGame(saved, Date.now()).value;
 }
 
 export function loadGame() {
-  return gameFrom(store.get(STORE_KEYS.game, {}));
+  return readOrNull(STORE_KEYS.game) ?? gameFrom({});
 }
 
 // Puts fresh values into a live record in place, since every file holds the same object.
-export function adoptRecord(target, fresh) {
+function adoptRecord(target, fresh) {
   for (const k of Object.keys(target)) delete target[k];
   for (const k of Object.keys(fresh)) {
     Object.defineProperty(target, k,
@@ -133,9 +58,129 @@ export function gameChanged() {
   for (const f of gameListeners) f();
 }
 
+// This window's own changes not yet in each store, kept apart per store: a store that
+// refused a write gets them at its next one, added once.
+const pendings = { local: emptyPending() };
+onDraftWrite((key, value) => {
+  for (const p of Object.values(pendings)) p.drafts[key] = value;
+});
+let lastSeen = null; // the records as of the last save or adoption
+
+export function trackPending(name) {
+  pendings[name] = emptyPending();
+}
+
+// Hands over a store's pending changes for a write; giveBack returns them when it failed.
+export function takePending(name) {
+  notePendingChanges();
+  const p = pendings[name];
+  pendings[name] = emptyPending();
+  return p;
+}
+
+export function givePendingBack(name, p) {
+  pendings[name] = joinPending(p, pendings[name]);
+}
+
+function notePendingChanges() {
+  const now = Date.now();
+  const seen = snapshot(progress, game);
+  if (lastSeen) for (const p of Object.values(pendings)) notePending(p, lastSeen, seen, now);
+  lastSeen = seen;
+}
+
+export function currentRecords() {
+  return snapshot(progress, game);
+}
+
+// The live records become these (in place, since every file holds the same objects).
+function adoptRecords(recs) {
+  adoptRecord(progress, recs.stars);
+  adoptRecord(game, recs.game);
+  lastSeen = snapshot(progress, game);
+}
+
+// What local storage holds now, checked; null for a record it does not hold.
+function storedNow() {
+  return { stars: readChecked(STORE_KEYS.stars), game: readChecked(STORE_KEYS.game) };
+}
+
+
+// Re-reads local storage and writes this window's changes onto it, with the growth this
+// window has seen elsewhere (the launcher's copy) carried in. Answers whether both
+// records were written.
+function writeLocal() {
+  notePendingChanges();
+  const p = pendings.local;
+  let theirs;
+  try {
+    theirs = storedNow();
+  } catch (e) {
+    setSaveState('local', false);
+    return false;
+  }
+  const out = applyPending(theirs, p, currentRecords(), Date.now(), { growth: true });
+  const gameOk = writeText(STORE_KEYS.game, out.game);
+  const starsOk = writeText(STORE_KEYS.stars, out.stars);
+  // What was written is done with; what was refused stays for the next save.
+  const rest = emptyPending();
+  if (!gameOk) Object.assign(rest, { xp: p.xp, cells: p.cells, clock: p.clock, goal: p.goal, fields: p.fields });
+  if (!starsOk) rest.stars = p.stars;
+  rest.drafts = {};
+  pendings.local = rest;
+  if (gameOk && starsOk) adoptRecords(out);
+  setSaveState('local', gameOk && starsOk);
+  return gameOk && starsOk;
+}
+
 export function saveAll() {
-  store.set(STORE_KEYS.stars, progress);
-  store.set(STORE_KEYS.game, game);
+  const ok = writeLocal();
+  savedNow();
+  return ok;
+}
+
+// Another window wrote local storage: take in what it saved (with this window's own
+// changes kept), and write back when this window holds more than it (its copy was stale).
+export function adoptStored() {
+  notePendingChanges();
+  let theirs;
+  try {
+    theirs = storedNow();
+  } catch (e) {
+    return false;
+  }
+  const out = applyPending(theirs, pendings.local, currentRecords(), Date.now(), { growth: true });
+  const changed = JSON.stringify(out) !== JSON.stringify(currentRecords());
+  adoptRecords(out);
+  if (!isPendingEmpty(pendings.local) || hasGrowth(theirs, out)) writeLocal();
+  return changed;
+}
+
+// Records from elsewhere (the launcher's copy): whole when this browser has none,
+// otherwise only their growth is taken in. Then local storage gets it too.
+export function adoptFromElsewhere(recs, whole) {
+  notePendingChanges();
+  const before = JSON.stringify(currentRecords());
+  const mine = currentRecords();
+  adoptRecords(whole ? { stars: recs.stars || mine.stars, game: recs.game || mine.game } : viewFrom(mine, recs));
+  const changed = JSON.stringify(currentRecords()) !== before;
+  if (changed) writeLocal();
+  return changed;
+}
+
+// Replaces the records outright (a loaded progress file): local storage is written as
+// is, and every other store is told to replace its copy too. Answers whether local
+// storage took both records.
+export function replaceRecords(recs) {
+  adoptRecords(recs);
+  const ok = writeText(STORE_KEYS.game, recs.game) && writeText(STORE_KEYS.stars, recs.stars);
+  for (const name of Object.keys(pendings)) {
+    pendings[name] = emptyPending();
+    if (name !== 'local') pendings[name].replace = true;
+  }
+  setSaveState('local', ok);
+  savedNow();
+  return ok;
 }
 
 // The streak as it counts today: a run last fed yesterday still stands.
@@ -151,7 +196,7 @@ export function playerLevel() {
 
 export function addXp(n) {
   const before = Math.floor(game.xp / 100);
-  game.xp += n;
+  game.xp = Math.min(XP_MAX, game.xp + n);
   const today = dayKey();
   const streakUp = game.last !== today;
   if (streakUp) {
@@ -166,18 +211,7 @@ export function addXp(n) {
 // Brings the meter up to date: one cell per whole refill period since eTs, keeping
 // the time already spent towards the next cell.
 export function syncEnergy() {
-  const now = Date.now();
-  if (game.energy >= MAXE) {
-    game.energy = MAXE;
-    game.eTs = now;
-    return;
-  }
-  const gained = Math.floor((now - game.eTs) / REFILL);
-  if (gained > 0) {
-    game.energy = Math.min(MAXE, game.energy + gained);
-    game.eTs += gained * REFILL;
-    if (game.energy === MAXE) game.eTs = now;
-  }
+  Object.assign(game, meterAt(game, Date.now()));
 }
 
 export function hasEnergy() {
@@ -208,7 +242,16 @@ export function refillText() {
   return Math.floor(secs / 60) + ':' + String(secs % 60).padStart(2, '0');
 }
 
-// Loaded once, before anything is drawn; nothing is written until the first change.
-export const progress = loadProgress();
-export const game = loadGame();
+// Filled by loadSavedRecords at boot, before anything is drawn; nothing is written until
+// the first change.
+export const progress = { coding: {}, animation: {}, robotics: {} };
+export const game = { xp: 0, streak: 0, last: null, energy: MAXE, eTs: Date.now() };
 export const state = { track: 'coding' };
+
+// Loads the records from local storage; answers whether it held any (stars, game or
+// the legacy record), so that an empty one can be restored from elsewhere.
+export function loadSavedRecords() {
+  const found = Object.values(STORE_KEYS).some((key) => readOrNull(key) !== null);
+  adoptRecords({ stars: loadProgress(), game: loadGame() });
+  return found;
+}
