@@ -11,9 +11,6 @@
 #include "heartbeat.h"
 #include "progress_store.h"
 
-inline constexpr const char* kListenHost = "127.0.0.1";
-inline constexpr unsigned short kListenPort = 47813;
-
 // One listener, one thread; each connection is its own asynchronous task. Requests
 // must name this address; a connection that is slow to send a request, idle too long
 // or slow to take its answer is closed, and so is one that does not read its answers,
