@@ -691,7 +691,7 @@ bool HttpServer::listen(const std::string& host, unsigned short port) {
   }
   impl_->shared.port = this->port();
   const std::size_t descriptors = raiseDescriptorLimit();
-  impl_->shared.table = ConnectionTable(std::min(
+  impl_->shared.table.setCapacity(std::min(
       kMaxConnections, descriptors > 2 * kReservedDescriptors ? descriptors - kReservedDescriptors
                                                               : descriptors / 2));
   return true;
