@@ -16,9 +16,9 @@
 
 #include "connection_table.h"
 #include "content_coding.h"
-#include "gunzip.h"
 #include "json_check.h"
 #include "page_data.h"
+#include "plain_files.h"
 #include "platform.h"
 #include "progress_store.h"
 #include "request_rules.h"
@@ -289,8 +289,7 @@ struct Shared {
   // which can take long on a busy or slow one.
   net::thread_pool disk{1};
   BodyBudget bodies;
-  // Decoded on the first request that needs it and kept: few clients refuse gzip.
-  std::unordered_map<const EmbeddedFile*, std::string> plain;
+  PlainFiles plain;
   unsigned short port = 0;
   ConnectionTable table{0};
   std::unordered_map<ConnectionTable::Id, std::weak_ptr<Session>> sessions;
@@ -411,7 +410,11 @@ class Session : public std::enable_shared_from_this<Session> {
     }
     const EmbeddedFile& file = fileAt(pathOf(req.target));
     const bool gzip = file.gzipped && acceptsGzip(req.acceptEncoding);
-    const std::string_view body = gzip || !file.gzipped ? file.bytes : plainOf(file);
+    const std::string* plain = gzip || !file.gzipped ? nullptr : shared_.plain.of(file);
+    // Stored data that does not decode is a fault of this program, not an empty file.
+    if (file.gzipped && !gzip && !plain)
+      return sendText(http::status::internal_server_error, "Internal Server Error\n", keepAlive);
+    const std::string_view body = plain ? std::string_view(*plain) : file.bytes;
     auto res = std::make_shared<Response>(http::status::ok, req.version);
     setFileHeaders(*res, file, gzip);
     // A view of the embedded (or decoded) bytes: one write, no copy. HEAD gets the
@@ -508,13 +511,6 @@ class Session : public std::enable_shared_from_this<Session> {
         break;
     }
     sendText(http::status::service_unavailable, "Service Unavailable\n", req.keep_alive());
-  }
-
-  std::string_view plainOf(const EmbeddedFile& file) {
-    auto found = shared_.plain.find(&file);
-    if (found == shared_.plain.end())
-      found = shared_.plain.emplace(&file, gunzip(file.bytes, file.plainSize)).first;
-    return found->second;
   }
 
   static void setFileHeaders(Response& res, const EmbeddedFile& file, bool gzip) {
