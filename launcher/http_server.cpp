@@ -14,8 +14,10 @@
 #include <stdexcept>
 #include <unordered_map>
 
+#include "ascii_case.h"
 #include "connection_table.h"
 #include "content_coding.h"
+#include "fault_tolerant_run.h"
 #include "json_check.h"
 #include "page_data.h"
 #include "plain_files.h"
@@ -216,7 +218,8 @@ class RequestReader : public http::basic_parser<true> {
         join(contentType, value);
         break;
       default:
-        if (beast::iequals(nameString, "Sec-Fetch-Site")) fetchSite.assign(value.data(), value.size());
+        if (equalsIgnoringCase(std::string_view(nameString.data(), nameString.size()), "Sec-Fetch-Site"))
+          fetchSite.assign(value.data(), value.size());
         break;
     }
   }
@@ -703,15 +706,9 @@ unsigned short HttpServer::port() const {
 void HttpServer::serve() {
   if (!impl_->acceptor.is_open()) return;
   impl_->accept();
-  for (;;) {
-    try {
-      impl_->io.run();
-      return;
-    } catch (...) {
-      // Whatever one connection's handling threw, that connection went with the
-      // handler that threw; the others are served on.
-    }
-  }
+  // Whatever one connection's handling throws, that connection goes with the handler
+  // that threw; the others are served on.
+  runThroughFaults("a connection's handler", [this] { impl_->io.run(); });
 }
 
 bool isQuilloraAt(const std::string& host, unsigned short port, std::chrono::milliseconds timeout) {
@@ -719,7 +716,6 @@ bool isQuilloraAt(const std::string& host, unsigned short port, std::chrono::mil
   const auto address = net::ip::make_address(host, ec);
   if (ec) return false;
   net::io_context io{1};
-  Socket socket(io);
   beast::flat_buffer buffer;
   http::request<http::empty_body> req{http::verb::get, "/ping", 11};
   req.set(http::field::host, host + ":" + std::to_string(port));
@@ -728,6 +724,8 @@ bool isQuilloraAt(const std::string& host, unsigned short port, std::chrono::mil
   http::response_parser<http::empty_body> parser;
   parser.header_limit(8 * 1024);
   bool answered = false;
+  // Declared after everything its operations use, so it goes first.
+  Socket socket(io);
   socket.async_connect(tcp::endpoint(address, port), [&](beast::error_code connected) {
     if (connected) return;
     http::async_write(socket, req, [&](beast::error_code written, std::size_t) {
@@ -740,5 +738,11 @@ bool isQuilloraAt(const std::string& host, unsigned short port, std::chrono::mil
     });
   });
   io.run_for(timeout);
+  // Out of time, an operation may still be pending, and on Windows the system writes
+  // into its buffer until it completes: close the socket and let the cancelled
+  // operations finish while buffer, request and parser are still here.
+  socket.close(ec);
+  io.restart();
+  io.run();
   return answered;
 }
