@@ -283,11 +283,13 @@ class Session;
 // the pools of read buffers and progress bodies, and the files decoded for clients
 // without gzip. One thread runs them all.
 struct Shared {
-  Shared(Heartbeat& lastHeartbeat, ProgressStore& progressStore)
-      : heartbeat(lastHeartbeat), store(progressStore) {}
+  Shared(Heartbeat& lastHeartbeat, ProgressStore& progressStore,
+         const std::vector<EmbeddedFile>& servedFiles)
+      : heartbeat(lastHeartbeat), store(progressStore), files(servedFiles) {}
   Heartbeat& heartbeat;
   // Used on the disk thread only.
   ProgressStore& store;
+  const std::vector<EmbeddedFile>& files;
   // One thread of its own for the progress files: a write is flushed to the disk,
   // which can take long on a busy or slow one.
   net::thread_pool disk{1};
@@ -411,7 +413,7 @@ class Session : public std::enable_shared_from_this<Session> {
       case Answer::page:
         break;
     }
-    const EmbeddedFile& file = fileAt(pathOf(req.target));
+    const EmbeddedFile& file = fileAt(shared_.files, pathOf(req.target));
     const bool gzip = file.gzipped && acceptsGzip(req.acceptEncoding);
     const std::string* plain = gzip || !file.gzipped ? nullptr : shared_.plain.of(file);
     // Stored data that does not decode is a fault of this program, not an empty file.
@@ -616,8 +618,8 @@ class Session : public std::enable_shared_from_this<Session> {
 }  // namespace
 
 struct HttpServer::Impl {
-  Impl(Heartbeat& lastHeartbeat, ProgressStore& store)
-      : shared(lastHeartbeat, store), acceptor(io), pause(io) {}
+  Impl(Heartbeat& lastHeartbeat, ProgressStore& store, const std::vector<EmbeddedFile>& files)
+      : shared(lastHeartbeat, store, files), acceptor(io), pause(io) {}
 
   void accept() {
     acceptor.async_accept([this](beast::error_code ec, Socket socket) {
@@ -665,8 +667,9 @@ struct HttpServer::Impl {
   ConnectionTable::Id lastId = 0;
 };
 
-HttpServer::HttpServer(Heartbeat& heartbeat, ProgressStore& store)
-    : impl_(std::make_unique<Impl>(heartbeat, store)) {}
+HttpServer::HttpServer(Heartbeat& heartbeat, ProgressStore& store,
+                       const std::vector<EmbeddedFile>& files)
+    : impl_(std::make_unique<Impl>(heartbeat, store, files)) {}
 
 HttpServer::~HttpServer() = default;
 
@@ -710,6 +713,8 @@ void HttpServer::serve() {
   // that threw; the others are served on.
   runThroughFaults("a connection's handler", [this] { impl_->io.run(); });
 }
+
+void HttpServer::stop() { impl_->io.stop(); }
 
 bool isQuilloraAt(const std::string& host, unsigned short port, std::chrono::milliseconds timeout) {
   beast::error_code ec;

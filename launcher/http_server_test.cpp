@@ -1,12 +1,16 @@
-// isQuilloraAt against small one-connection servers on the loopback address.
+// The server over real HTTP on a free loopback port, and isQuilloraAt against small
+// one-connection servers.
+#include "http_server.h"
+
 #include <gtest/gtest.h>
 
 #include <boost/asio.hpp>
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
-#include "http_server.h"
+#include "platform.h"
 
 namespace {
 
@@ -42,7 +46,40 @@ class OneShotServer {
   std::thread thread_;
 };
 
+// The status code of one GET of `path`, with `acceptEncoding` when not empty.
+int statusOf(unsigned short port, const std::string& path, const std::string& acceptEncoding) {
+  net::io_context io;
+  tcp::socket socket(io);
+  socket.connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), port));
+  std::string request = "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                        "\r\nConnection: close\r\n";
+  if (!acceptEncoding.empty()) request += "Accept-Encoding: " + acceptEncoding + "\r\n";
+  net::write(socket, net::buffer(request + "\r\n"));
+  std::string answer;
+  boost::system::error_code ec;
+  net::read_until(socket, net::dynamic_buffer(answer), "\r\n", ec);
+  if (answer.compare(0, 9, "HTTP/1.1 ") != 0 || answer.size() < 12) return 0;
+  return std::stoi(answer.substr(9, 3));
+}
+
 }  // namespace
+
+TEST(HttpServer, StoredGzipThatDoesNotDecodeIsAnswered500EveryTimeAndNeverAsAnEmptyFile) {
+  const std::string broken = "stored as gzip, but not gzip";
+  const std::vector<EmbeddedFile> files{{"/", broken, true, 100, {}}};
+  Heartbeat heartbeat(0);
+  ProgressStore store(fileOps(), "");
+  HttpServer server(heartbeat, store, files);
+  ASSERT_TRUE(server.listen("127.0.0.1", 0));
+  std::thread serving([&] { server.serve(); });
+  const unsigned short port = server.port();
+  EXPECT_EQ(statusOf(port, "/", ""), 500) << "a client that refuses gzip";
+  EXPECT_EQ(statusOf(port, "/level/3", "identity"), 500) << "asked again: the failure is not kept";
+  EXPECT_EQ(statusOf(port, "/", "gzip"), 200) << "a gzip client gets the stored bytes as they are";
+  EXPECT_EQ(statusOf(port, "/ping", ""), 204);
+  server.stop();
+  serving.join();
+}
 
 TEST(IsQuilloraAt, KnowsTheAppByItsAnswerAndGivesUpOnASilentHolderInTime) {
   const std::chrono::milliseconds timeout{500};
