@@ -34,8 +34,10 @@ if(TARGET quillora_sanitized)
   add_test(NAME launcher.sanitized-build COMMAND sh -c
     "rm -rf \"$0\" && mkdir -p \"$0\" && \"$1\" --build \"$2\" --target quillora_sanitized launcher_tests_sanitized -j 2"
     ${sanitizer_reports} ${CMAKE_COMMAND} ${CMAKE_BINARY_DIR})
+  # Two compilers at once, like a browser: it takes a browser slot, after the files that
+  # need two slots (limits, flood) have had theirs, beside the cross build.
   set_tests_properties(launcher.sanitized-build PROPERTIES FIXTURES_SETUP sanitized_launcher
-    COST 450 RESOURCE_GROUPS browsers:1)
+    COST 250 RESOURCE_GROUPS browsers:1)
 
   add_test(NAME launcher.sanitized-unit COMMAND $<TARGET_FILE:launcher_tests_sanitized>
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/launcher)
