@@ -16,6 +16,15 @@ class ConnectionTable {
   using Id = std::uint64_t;
 
   explicit ConnectionTable(std::size_t capacity) : capacity_(capacity) {}
+  // Each entry holds its place in one of the table's own lists: a copy's entries would
+  // point into the original's, so the table is neither copied nor moved.
+  ConnectionTable(const ConnectionTable&) = delete;
+  ConnectionTable& operator=(const ConnectionTable&) = delete;
+  ConnectionTable(ConnectionTable&&) = delete;
+  ConnectionTable& operator=(ConnectionTable&&) = delete;
+
+  // How many connections may be held; set before the first one is admitted.
+  void setCapacity(std::size_t capacity) { capacity_ = capacity; }
 
   // A new connection, waiting for its first request. When the table is full, one
   // connection makes room (see above): it is dropped from the table and returned, for

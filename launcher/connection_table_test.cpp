@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <type_traits>
 
 namespace {
 
@@ -10,6 +11,19 @@ TEST(ConnectionTable, HoldsUpToItsCapacityWithoutClosingAny) {
   ConnectionTable table(3);
   for (ConnectionTable::Id id = 1; id <= 3; ++id) EXPECT_EQ(table.admit(id), std::nullopt);
   EXPECT_EQ(table.size(), 3u);
+}
+
+TEST(ConnectionTable, TakesItsCapacityOnceTheLimitIsKnownAndIsNeverCopiedOrMoved) {
+  ConnectionTable table(0);
+  table.setCapacity(2);
+  EXPECT_EQ(table.admit(1), std::nullopt);
+  EXPECT_EQ(table.admit(2), std::nullopt);
+  EXPECT_EQ(table.admit(3), 1u);
+  // Entries hold places in the table's own lists, which a copy would share.
+  EXPECT_FALSE(std::is_copy_constructible_v<ConnectionTable>);
+  EXPECT_FALSE(std::is_copy_assignable_v<ConnectionTable>);
+  EXPECT_FALSE(std::is_move_constructible_v<ConnectionTable>);
+  EXPECT_FALSE(std::is_move_assignable_v<ConnectionTable>);
 }
 
 TEST(ConnectionTable, WhenFullClosesTheLongestWriterElseTheOneThatHasWaitedLongest) {

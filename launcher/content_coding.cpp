@@ -2,21 +2,14 @@
 
 #include <cctype>
 
+#include "ascii_case.h"
+
 namespace {
 
 std::string_view trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
   return s;
-}
-
-bool equalsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  }
-  return true;
 }
 
 // A weight is "0" or "1" with up to three decimals ("1" allows only zeros after it). It
@@ -48,7 +41,7 @@ Member parseMember(std::string_view item) {
     const std::size_t next = params.find(';');
     const std::string_view param = trim(params.substr(0, next));
     const std::size_t eq = param.find('=');
-    if (eq != std::string_view::npos && equalsNoCase(trim(param.substr(0, eq)), "q"))
+    if (eq != std::string_view::npos && equalsIgnoringCase(trim(param.substr(0, eq)), "q"))
       m.allowed = weightAboveZero(trim(param.substr(eq + 1)));
     params = next == std::string_view::npos ? std::string_view() : params.substr(next + 1);
   }
@@ -62,7 +55,7 @@ bool acceptsGzip(std::string_view acceptEncoding) {
   while (!acceptEncoding.empty()) {
     const std::size_t comma = acceptEncoding.find(',');
     const Member m = parseMember(acceptEncoding.substr(0, comma));
-    if (equalsNoCase(m.coding, "gzip") || equalsNoCase(m.coding, "x-gzip")) {
+    if (equalsIgnoringCase(m.coding, "gzip") || equalsIgnoringCase(m.coding, "x-gzip")) {
       gzipListed = true;
       gzipAllowed = gzipAllowed || m.allowed;
     } else if (m.coding == "*") {

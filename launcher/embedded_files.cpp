@@ -1,7 +1,8 @@
 #include "page_data.h"
 
-const EmbeddedFile& fileAt(std::string_view path) {
-  const std::vector<EmbeddedFile>& files = embeddedFiles();
+const EmbeddedFile& fileAt(std::string_view path) { return fileAt(embeddedFiles(), path); }
+
+const EmbeddedFile& fileAt(const std::vector<EmbeddedFile>& files, std::string_view path) {
   for (const EmbeddedFile& file : files) {
     if (file.path == path) return file;
   }

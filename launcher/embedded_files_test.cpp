@@ -23,10 +23,11 @@ TEST(EmbeddedFiles, StoredGzipDecodesToItsSize) {
       continue;
     }
     ++gzipped;
-    const std::string plain = gunzip(file.bytes, file.plainSize);
-    EXPECT_EQ(plain.size(), file.plainSize) << file.path;
+    const std::optional<std::string> plain = gunzip(file.bytes, file.plainSize);
+    ASSERT_TRUE(plain) << file.path;
+    EXPECT_EQ(plain->size(), file.plainSize) << file.path;
     EXPECT_LT(file.bytes.size(), file.plainSize) << file.path;
   }
   EXPECT_GE(gzipped, 3);  // the page, three.js and the font style sheet
-  EXPECT_TRUE(gunzip("not gzip", 10).empty());
+  EXPECT_FALSE(gunzip("not gzip", 10));
 }

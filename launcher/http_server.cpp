@@ -14,11 +14,13 @@
 #include <stdexcept>
 #include <unordered_map>
 
+#include "ascii_case.h"
 #include "connection_table.h"
 #include "content_coding.h"
-#include "gunzip.h"
+#include "fault_tolerant_run.h"
 #include "json_check.h"
 #include "page_data.h"
+#include "plain_files.h"
 #include "platform.h"
 #include "progress_store.h"
 #include "request_rules.h"
@@ -216,7 +218,8 @@ class RequestReader : public http::basic_parser<true> {
         join(contentType, value);
         break;
       default:
-        if (beast::iequals(nameString, "Sec-Fetch-Site")) fetchSite.assign(value.data(), value.size());
+        if (equalsIgnoringCase(std::string_view(nameString.data(), nameString.size()), "Sec-Fetch-Site"))
+          fetchSite.assign(value.data(), value.size());
         break;
     }
   }
@@ -280,17 +283,18 @@ class Session;
 // the pools of read buffers and progress bodies, and the files decoded for clients
 // without gzip. One thread runs them all.
 struct Shared {
-  Shared(Heartbeat& lastHeartbeat, ProgressStore& progressStore)
-      : heartbeat(lastHeartbeat), store(progressStore) {}
+  Shared(Heartbeat& lastHeartbeat, ProgressStore& progressStore,
+         const std::vector<EmbeddedFile>& servedFiles)
+      : heartbeat(lastHeartbeat), store(progressStore), files(servedFiles) {}
   Heartbeat& heartbeat;
   // Used on the disk thread only.
   ProgressStore& store;
+  const std::vector<EmbeddedFile>& files;
   // One thread of its own for the progress files: a write is flushed to the disk,
   // which can take long on a busy or slow one.
   net::thread_pool disk{1};
   BodyBudget bodies;
-  // Decoded on the first request that needs it and kept: few clients refuse gzip.
-  std::unordered_map<const EmbeddedFile*, std::string> plain;
+  PlainFiles plain;
   unsigned short port = 0;
   ConnectionTable table{0};
   std::unordered_map<ConnectionTable::Id, std::weak_ptr<Session>> sessions;
@@ -409,9 +413,13 @@ class Session : public std::enable_shared_from_this<Session> {
       case Answer::page:
         break;
     }
-    const EmbeddedFile& file = fileAt(pathOf(req.target));
+    const EmbeddedFile& file = fileAt(shared_.files, pathOf(req.target));
     const bool gzip = file.gzipped && acceptsGzip(req.acceptEncoding);
-    const std::string_view body = gzip || !file.gzipped ? file.bytes : plainOf(file);
+    const std::string* plain = gzip || !file.gzipped ? nullptr : shared_.plain.of(file);
+    // Stored data that does not decode is a fault of this program, not an empty file.
+    if (file.gzipped && !gzip && !plain)
+      return sendText(http::status::internal_server_error, "Internal Server Error\n", keepAlive);
+    const std::string_view body = plain ? std::string_view(*plain) : file.bytes;
     auto res = std::make_shared<Response>(http::status::ok, req.version);
     setFileHeaders(*res, file, gzip);
     // A view of the embedded (or decoded) bytes: one write, no copy. HEAD gets the
@@ -508,13 +516,6 @@ class Session : public std::enable_shared_from_this<Session> {
         break;
     }
     sendText(http::status::service_unavailable, "Service Unavailable\n", req.keep_alive());
-  }
-
-  std::string_view plainOf(const EmbeddedFile& file) {
-    auto found = shared_.plain.find(&file);
-    if (found == shared_.plain.end())
-      found = shared_.plain.emplace(&file, gunzip(file.bytes, file.plainSize)).first;
-    return found->second;
   }
 
   static void setFileHeaders(Response& res, const EmbeddedFile& file, bool gzip) {
@@ -617,8 +618,8 @@ class Session : public std::enable_shared_from_this<Session> {
 }  // namespace
 
 struct HttpServer::Impl {
-  Impl(Heartbeat& lastHeartbeat, ProgressStore& store)
-      : shared(lastHeartbeat, store), acceptor(io), pause(io) {}
+  Impl(Heartbeat& lastHeartbeat, ProgressStore& store, const std::vector<EmbeddedFile>& files)
+      : shared(lastHeartbeat, store, files), acceptor(io), pause(io) {}
 
   void accept() {
     acceptor.async_accept([this](beast::error_code ec, Socket socket) {
@@ -666,8 +667,9 @@ struct HttpServer::Impl {
   ConnectionTable::Id lastId = 0;
 };
 
-HttpServer::HttpServer(Heartbeat& heartbeat, ProgressStore& store)
-    : impl_(std::make_unique<Impl>(heartbeat, store)) {}
+HttpServer::HttpServer(Heartbeat& heartbeat, ProgressStore& store,
+                       const std::vector<EmbeddedFile>& files)
+    : impl_(std::make_unique<Impl>(heartbeat, store, files)) {}
 
 HttpServer::~HttpServer() = default;
 
@@ -691,7 +693,7 @@ bool HttpServer::listen(const std::string& host, unsigned short port) {
   }
   impl_->shared.port = this->port();
   const std::size_t descriptors = raiseDescriptorLimit();
-  impl_->shared.table = ConnectionTable(std::min(
+  impl_->shared.table.setCapacity(std::min(
       kMaxConnections, descriptors > 2 * kReservedDescriptors ? descriptors - kReservedDescriptors
                                                               : descriptors / 2));
   return true;
@@ -707,23 +709,18 @@ unsigned short HttpServer::port() const {
 void HttpServer::serve() {
   if (!impl_->acceptor.is_open()) return;
   impl_->accept();
-  for (;;) {
-    try {
-      impl_->io.run();
-      return;
-    } catch (...) {
-      // Whatever one connection's handling threw, that connection went with the
-      // handler that threw; the others are served on.
-    }
-  }
+  // Whatever one connection's handling throws, that connection goes with the handler
+  // that threw; the others are served on.
+  runThroughFaults("a connection's handler", [this] { impl_->io.run(); });
 }
+
+void HttpServer::stop() { impl_->io.stop(); }
 
 bool isQuilloraAt(const std::string& host, unsigned short port, std::chrono::milliseconds timeout) {
   beast::error_code ec;
   const auto address = net::ip::make_address(host, ec);
   if (ec) return false;
   net::io_context io{1};
-  Socket socket(io);
   beast::flat_buffer buffer;
   http::request<http::empty_body> req{http::verb::get, "/ping", 11};
   req.set(http::field::host, host + ":" + std::to_string(port));
@@ -732,6 +729,8 @@ bool isQuilloraAt(const std::string& host, unsigned short port, std::chrono::mil
   http::response_parser<http::empty_body> parser;
   parser.header_limit(8 * 1024);
   bool answered = false;
+  // Declared after everything its operations use, so it goes first.
+  Socket socket(io);
   socket.async_connect(tcp::endpoint(address, port), [&](beast::error_code connected) {
     if (connected) return;
     http::async_write(socket, req, [&](beast::error_code written, std::size_t) {
@@ -744,5 +743,11 @@ bool isQuilloraAt(const std::string& host, unsigned short port, std::chrono::mil
     });
   });
   io.run_for(timeout);
+  // Out of time, an operation may still be pending, and on Windows the system writes
+  // into its buffer until it completes: close the socket and let the cancelled
+  // operations finish while buffer, request and parser are still here.
+  socket.close(ec);
+  io.restart();
+  io.run();
   return answered;
 }

@@ -7,12 +7,11 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "heartbeat.h"
+#include "page_data.h"
 #include "progress_store.h"
-
-inline constexpr const char* kListenHost = "127.0.0.1";
-inline constexpr unsigned short kListenPort = 47813;
 
 // One listener, one thread; each connection is its own asynchronous task. Requests
 // must name this address; a connection that is slow to send a request, idle too long
@@ -21,8 +20,10 @@ inline constexpr unsigned short kListenPort = 47813;
 // decides when the launcher ends.
 class HttpServer {
  public:
-  // Serves the embedded files (page_data.h), sent without copying, and `store`.
-  HttpServer(Heartbeat& heartbeat, ProgressStore& store);
+  // Serves `files` (the embedded ones, page_data.h; tests pass their own), sent without
+  // copying, and `store`.
+  HttpServer(Heartbeat& heartbeat, ProgressStore& store,
+             const std::vector<EmbeddedFile>& files = embeddedFiles());
   ~HttpServer();
   HttpServer(const HttpServer&) = delete;
   HttpServer& operator=(const HttpServer&) = delete;
@@ -37,6 +38,8 @@ class HttpServer {
   // running out of descriptors, only pauses accepting briefly; nothing one connection
   // does or throws ends serving.
   void serve();
+  // Makes serve() return once the handler running now is done; callable from any thread.
+  void stop();
 
  private:
   struct Impl;

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <string>
 
+#include "app_address.h"
 #include "http_server.h"
 #include "platform.h"
 #include "progress_store.h"

@@ -24,6 +24,8 @@ struct EmbeddedFile {
 // The page first, then its files.
 const std::vector<EmbeddedFile>& embeddedFiles();
 
-// The file served at `path` (without its query): one of the page's files by its exact
-// path, the page for every other path.
+// The file served at `path` (without its query): one of `files` by its exact path, the
+// first (the page) for every other path.
+const EmbeddedFile& fileAt(const std::vector<EmbeddedFile>& files, std::string_view path);
+// The same among the embedded files.
 const EmbeddedFile& fileAt(std::string_view path);

@@ -93,5 +93,10 @@ std::size_t raiseDescriptorLimit();
 // (the program has no console), one line on standard error elsewhere.
 void reportProblem(const std::string& text);
 
+// Leaves a trace of a fault the learner need not see: one line on standard error
+// (POSIX); on Windows, where the program has no console, the debugger's output, so
+// nothing ever appears in front of the learner.
+void logFault(const std::string& text);
+
 // Ends the process at once with `status`: nothing flushed, no destructors run.
 [[noreturn]] void exitNow(int status);

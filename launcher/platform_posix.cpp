@@ -265,4 +265,6 @@ void reportProblem(const std::string& text) {
   [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, line.data(), line.size());
 }
 
+void logFault(const std::string& text) { reportProblem(text); }
+
 void exitNow(int status) { _exit(status); }

@@ -177,8 +177,9 @@ TEST_F(PosixPlatform, RaisesTheSoftDescriptorLimitToTheHardOne) {
   ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &after), 0);
   setrlimit(RLIMIT_NOFILE, &before);
   EXPECT_EQ(after.rlim_cur, before.rlim_max);
-  if (before.rlim_max != RLIM_INFINITY && before.rlim_max <= (1 << 20))
+  if (before.rlim_max != RLIM_INFINITY && before.rlim_max <= (1 << 20)) {
     EXPECT_EQ(allowed, before.rlim_max);
+  }
 }
 
 std::string slurp(const fs::path& file) {

@@ -367,8 +367,10 @@ std::int64_t monotonicSeconds() {
 std::size_t raiseDescriptorLimit() { return 1 << 20; }
 
 void reportProblem(const std::string& text) {
-  MessageBoxA(nullptr, text.c_str(), "Quillora", MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+  MessageBoxW(nullptr, widen(text).c_str(), L"Quillora", MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
 }
+
+void logFault(const std::string& text) { OutputDebugStringW(widen(text + '\n').c_str()); }
 
 void exitNow(int status) {
   // TerminateProcess skips the DLL detach work that ExitProcess does under the loader lock.

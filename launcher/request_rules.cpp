@@ -1,7 +1,8 @@
 #include "request_rules.h"
 
-#include <cctype>
 #include <string>
+
+#include "ascii_case.h"
 
 namespace {
 
@@ -10,20 +11,10 @@ constexpr std::string_view kProgressPath = "/progress";
 // Revisions fit in 64 bits with room to count on.
 constexpr std::size_t kMaxRevisionDigits = 18;
 
-bool sameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  }
-  return true;
-}
-
 bool isOneOf(std::string_view text, std::string_view prefix, unsigned short port) {
   const std::string suffix = ":" + std::to_string(port);
   for (std::string_view name : {"127.0.0.1", "localhost"}) {
-    if (sameIgnoringCase(text, std::string(prefix) + std::string(name) + suffix)) return true;
+    if (equalsIgnoringCase(text, std::string(prefix) + std::string(name) + suffix)) return true;
   }
   return false;
 }
@@ -68,7 +59,7 @@ bool isJsonType(std::string_view contentType) {
   const std::size_t end = contentType.find(';');
   std::string_view type = contentType.substr(0, end);
   while (!type.empty() && (type.back() == ' ' || type.back() == '\t')) type.remove_suffix(1);
-  return sameIgnoringCase(type, "application/json");
+  return equalsIgnoringCase(type, "application/json");
 }
 
 Answer decide(const RequestFacts& request, unsigned short port, std::uint64_t bodyLimit) {

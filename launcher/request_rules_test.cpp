@@ -35,6 +35,20 @@ TEST(RequestRules, OwnOriginIsThePageServedHere) {
   for (const Case& c : cases) EXPECT_EQ(isOwnOrigin(c.origin, kPort), c.own) << c.origin;
 }
 
+// A request's facts as the table below lists them; the rest as no header gives them.
+RequestFacts factsOf(std::string_view path, bool hasHost, std::string_view host,
+                     bool hasOrigin = false, std::string_view origin = {},
+                     std::string_view fetchSite = {}) {
+  RequestFacts facts;
+  facts.path = path;
+  facts.hasHost = hasHost;
+  facts.host = host;
+  facts.hasOrigin = hasOrigin;
+  facts.origin = origin;
+  facts.fetchSite = fetchSite;
+  return facts;
+}
+
 TEST(RequestRules, OnlyThisAddressGetsAnswersAndOnlyThePageKeepsItAlive) {
   const char* own = "127.0.0.1:47813";
   struct Case {
@@ -42,20 +56,20 @@ TEST(RequestRules, OnlyThisAddressGetsAnswersAndOnlyThePageKeepsItAlive) {
     RequestFacts facts;
     Answer answer;
   } cases[] = {
-      {"the page's heartbeat", {"/ping", true, own, false, "", "same-origin"}, Answer::heartbeat},
-      {"a heartbeat from a plain client", {"/ping", true, own}, Answer::heartbeat},
-      {"an HTTP/1.0 client without Host", {"/ping", false, ""}, Answer::heartbeat},
-      {"own origin", {"/ping", true, own, true, "http://127.0.0.1:47813"}, Answer::heartbeat},
-      {"the learner typing /ping", {"/ping", true, own, false, "", "none"}, Answer::heartbeat},
-      {"the page", {"/", true, own}, Answer::page},
-      {"any other path, any origin", {"/x", true, "localhost:47813", true, "https://evil.example", "cross-site"}, Answer::page},
-      {"a rebound name", {"/", true, "evil.example"}, Answer::misdirected},
-      {"a rebound name with our port", {"/ping", true, "evil.example:47813"}, Answer::misdirected},
-      {"a foreign preflight", {"/ping", true, "evil.example", true, "https://evil.example"}, Answer::misdirected},
-      {"a foreign page's request", {"/ping", true, own, true, "https://evil.example"}, Answer::forbidden},
-      {"a sandboxed frame", {"/ping", true, own, true, "null"}, Answer::forbidden},
-      {"an image tag on a foreign page", {"/ping", true, own, false, "", "cross-site"}, Answer::forbidden},
-      {"another local site", {"/ping", true, own, false, "", "same-site"}, Answer::forbidden},
+      {"the page's heartbeat", factsOf("/ping", true, own, false, "", "same-origin"), Answer::heartbeat},
+      {"a heartbeat from a plain client", factsOf("/ping", true, own), Answer::heartbeat},
+      {"an HTTP/1.0 client without Host", factsOf("/ping", false, ""), Answer::heartbeat},
+      {"own origin", factsOf("/ping", true, own, true, "http://127.0.0.1:47813"), Answer::heartbeat},
+      {"the learner typing /ping", factsOf("/ping", true, own, false, "", "none"), Answer::heartbeat},
+      {"the page", factsOf("/", true, own), Answer::page},
+      {"any other path, any origin", factsOf("/x", true, "localhost:47813", true, "https://evil.example", "cross-site"), Answer::page},
+      {"a rebound name", factsOf("/", true, "evil.example"), Answer::misdirected},
+      {"a rebound name with our port", factsOf("/ping", true, "evil.example:47813"), Answer::misdirected},
+      {"a foreign preflight", factsOf("/ping", true, "evil.example", true, "https://evil.example"), Answer::misdirected},
+      {"a foreign page's request", factsOf("/ping", true, own, true, "https://evil.example"), Answer::forbidden},
+      {"a sandboxed frame", factsOf("/ping", true, own, true, "null"), Answer::forbidden},
+      {"an image tag on a foreign page", factsOf("/ping", true, own, false, "", "cross-site"), Answer::forbidden},
+      {"another local site", factsOf("/ping", true, own, false, "", "same-site"), Answer::forbidden},
   };
   for (const Case& c : cases) EXPECT_EQ(decide(c.facts, kPort, kLimit), c.answer) << c.what;
 }

@@ -45,7 +45,7 @@ std::string joinWindowsPath(const std::string& dir, const std::string& relative)
 }  // namespace
 
 std::vector<std::string> browserArgs() {
-  return {std::string("--app=") + kAppAddress, "--window-size=1100,860"};
+  return {"--app=" + appAddress(), "--window-size=1100,860"};
 }
 
 std::vector<std::string> installCandidates(SystemOps& ops) {
@@ -79,7 +79,7 @@ void openWindow(SystemOps& ops, const std::vector<std::string>& candidates,
 }
 
 void openWindow(SystemOps& ops) {
-  openWindow(ops, browserCandidates(ops), urlHandler(ops, kAppAddress));
+  openWindow(ops, browserCandidates(ops), urlHandler(ops, appAddress()));
 }
 
 void openWindow() { openWindow(systemOps()); }

@@ -5,9 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "app_address.h"
 #include "platform.h"
-
-inline constexpr const char* kAppAddress = "http://127.0.0.1:47813/";
 
 // The two arguments every browser candidate gets, in order.
 std::vector<std::string> browserArgs();
@@ -27,6 +26,6 @@ std::vector<std::string> pathCandidates(SystemOps& ops);
 // it names a program), outcome ignored.
 void openWindow(SystemOps& ops, const std::vector<std::string>& candidates,
                 const Launch& fallback);
-// The same with the platform's browserCandidates(ops) and urlHandler(ops, kAppAddress).
+// The same with the platform's browserCandidates(ops) and urlHandler(ops, appAddress()).
 void openWindow(SystemOps& ops);
 void openWindow();  // with the real system

@@ -56,7 +56,7 @@ void setWindowsVars(FakeOps& ops) {
 }
 
 const Launch RUNDLL = {"C:\\Windows\\System32\\rundll32.exe",
-                       {"url.dll,FileProtocolHandler", kAppAddress}};
+                       {"url.dll,FileProtocolHandler", appAddress()}};
 
 std::vector<std::string> programsStarted(const FakeOps& ops) {
   std::vector<std::string> programs;
@@ -151,7 +151,7 @@ TEST(WindowOpener, NothingStartsSoTheFallbackRunsHidden) {
 
 TEST(WindowOpener, FallbackThatCannotBeFoundIsNotStarted) {
   FakeOps ops;
-  openWindow(ops, {}, Launch{"", {kAppAddress}});
+  openWindow(ops, {}, Launch{"", {appAddress()}});
   EXPECT_TRUE(ops.starts.empty());
 }
 

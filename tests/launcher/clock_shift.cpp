@@ -35,7 +35,8 @@ int clock_gettime(clockid_t id, struct timespec* ts) {
   using Real = int (*)(clockid_t, struct timespec*);
   static const Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "clock_gettime"));
   const int result = real(id, ts);
-  if (result == 0 && ts && isWallClock(id)) ts->tv_sec += shiftSeconds();
+  // The C library declares `ts` never null, and the call succeeded: it holds the time.
+  if (result == 0 && isWallClock(id)) ts->tv_sec += shiftSeconds();
   return result;
 }
 
@@ -49,7 +50,8 @@ time_t time(time_t* out) {
 int gettimeofday(struct timeval* tv, void*) {
   struct timespec now;
   const int result = clock_gettime(CLOCK_REALTIME, &now);
-  if (result == 0 && tv) {
+  // The C library declares `tv` never null.
+  if (result == 0) {
     tv->tv_sec = now.tv_sec;
     tv->tv_usec = now.tv_nsec / 1000;
   }

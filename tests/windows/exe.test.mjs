@@ -1,16 +1,17 @@
 // The built quillora.exe as a file: a 64-bit Windows GUI program that runs from a copy
-// alone, at most 1 MB with everything embedded, with its icon and no other resources;
+// alone, at most 1.25 MB with everything embedded, with its icon and no other resources;
 // and the icon is the page's own mascot as it is drawn today.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs';
 import { join } from 'node:path';
 import { exePath, hasCommand, requireBuilt, run, skipReason, sourceDir } from './windows.mjs';
-import { readIco, readPng } from './ico.mjs';
+import { readBitmap, readIco, readPng } from './ico.mjs';
 
 const SKIP = skipReason();
-const MAX_BYTES = 1024 * 1024;
-const SIZES = [16, 32, 48, 256];
+const MAX_BYTES = 1.25 * 1024 * 1024;
+const SIZES = [16, 24, 32, 48, 64, 128, 256];
+const PNG_SIZE = 256;
 // DLLs every Windows has; anything else (the MinGW runtime DLLs above all) would have
 // to ship beside the program.
 const SYSTEM_DLLS = new Set(['kernel32.dll', 'msvcrt.dll', 'ws2_32.dll', 'mswsock.dll',
@@ -32,7 +33,7 @@ describe('quillora.exe', { skip: SKIP }, () => {
   });
   after(() => tmp && rmSync(tmp, { recursive: true, force: true }));
 
-  test('is a stripped x86-64 GUI program of at most 1 MB that imports only system DLLs', (t) => {
+  test('is a stripped x86-64 GUI program of at most 1.25 MB that imports only system DLLs', (t) => {
     const { size } = statSync(exePath());
     t.diagnostic(`quillora.exe: ${size} bytes (${(size / 1024 / 1024).toFixed(2)} MB)`);
     assert.ok(size <= MAX_BYTES, `${size} bytes`);
@@ -58,16 +59,20 @@ describe('quillora.exe', { skip: SKIP }, () => {
     assert.deepEqual(resources.filter((r) => r.type !== RT_ICON && r.type !== RT_GROUP_ICON), []);
   });
 
-  test('its icon holds 16, 32, 48 and 256 px as 32-bit PNG images, as committed', () => {
+  test('its icon holds 16 to 128 px as 32-bit bitmaps and 256 px as PNG, as committed', () => {
     const file = join(tmp, 'group.ico');
     run('wrestool', ['-x', `--type=${RT_GROUP_ICON}`, '--name=1', '-o', file, exePath()]);
     const images = readIco(readFileSync(file));
     assert.deepEqual(images.map((i) => i.size), SIZES);
     for (const image of images) {
-      assert.ok(image.png, `${image.size} px is stored as PNG`);
-      const png = readPng(image.data);  // asserts 8-bit RGBA
-      assert.deepEqual([png.width, png.height], [image.size, image.size], `${image.size} px`);
-      assert.equal(png.pixel(0, 0)[3], 0, `${image.size} px: the rounded corner is transparent`);
+      assert.equal(image.png, image.size === PNG_SIZE, `${image.size} px: PNG only at 256`);
+      // readPng asserts 8-bit RGBA; a bitmap must declare 32 bits (colour and alpha).
+      const picture = image.png ? readPng(image.data) : readBitmap(image.data);
+      if (!image.png) assert.equal(image.bits, 32, `${image.size} px: 32-bit bitmap`);
+      assert.deepEqual([picture.width, picture.height], [image.size, image.size]);
+      const middle = image.size / 2;
+      assert.equal(picture.pixel(0, 0)[3], 0, `${image.size} px: the rounded corner is transparent`);
+      assert.equal(picture.pixel(middle, middle)[3], 255, `${image.size} px: the middle is opaque`);
     }
     const committed = readIco(committedIco());
     assert.deepEqual(images.map((i) => i.data), committed.map((i) => i.data));

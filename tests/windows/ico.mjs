@@ -1,4 +1,4 @@
-// Reads Windows icon files and the PNG images inside them, enough to check what a
+// Reads Windows icon files and the PNG and bitmap images inside them, enough to check what a
 // program's icon holds.
 import { inflateSync } from 'node:zlib';
 import assert from 'node:assert/strict';
@@ -80,5 +80,25 @@ export function readPng(data) {
     width,
     height,
     pixel: (x, y) => [...rows.subarray(y * stride + x * 4, y * stride + x * 4 + 4)],
+  };
+}
+
+// Decodes a 32-bit bitmap image of an .ico file (rows stored bottom up, blue first,
+// the AND mask after them unread): { width, height, pixel(x, y) → [r, g, b, a] }.
+export function readBitmap(data) {
+  assert.equal(data.readUInt32LE(0), 40, 'a BITMAPINFOHEADER');
+  assert.equal(data.readUInt16LE(14), 32, '32 bits a pixel');
+  assert.equal(data.readUInt32LE(16), 0, 'no compression');
+  const width = data.readInt32LE(4);
+  const height = data.readInt32LE(8) / 2;
+  const stride = width * 4;
+  assert.ok(data.length >= 40 + height * stride, 'every row present');
+  return {
+    width,
+    height,
+    pixel: (x, y) => {
+      const at = 40 + (height - 1 - y) * stride + x * 4;
+      return [data[at + 2], data[at + 1], data[at], data[at + 3]];
+    },
   };
 }

@@ -179,7 +179,7 @@ int main() {
     return say("{\"found\":" + quoted(systemOps().findOnPath(utf8(arg(1)))) + "}");
   }
   if (command == L"candidates") {
-    Launch handler = urlHandler(systemOps(), kAppAddress);
+    Launch handler = urlHandler(systemOps(), appAddress());
     return say("{\"browsers\":" + list(browserCandidates(systemOps())) + ",\"handler\":" +
                quoted(handler.program) + ",\"handlerArgs\":" + list(handler.args) + "}");
   }
