@@ -60,3 +60,7 @@ if(TARGET quillora_sanitized)
     ${sanitizer_reports})
   set_tests_properties(launcher.sanitized-reports PROPERTIES FIXTURES_CLEANUP sanitized_launcher)
 endif()
+# The page in a real browser against the launcher's disk copy.
+if(TEST launcher.progress-page)
+  set_tests_properties(launcher.progress-page PROPERTIES RESOURCE_GROUPS browsers:1)
+endif()
