@@ -23,6 +23,7 @@ import { OUTPUT_CUT, OUTPUT_LIMITS, OUTPUT_REST, outputCap } from '../code/outpu
 import { placedText } from '../code/positions.js';
 import { runCode, warmRunner } from '../code/runner.js';
 import { h } from '../core/dom.js';
+import { DRAFT_KEY } from '../core/record-rules.js';
 import { store } from '../core/records.js';
 import { editor } from './code-editor.js';
 import { onCleanup } from './level.js';
@@ -30,7 +31,7 @@ import { onCleanup } from './level.js';
 export { energyOrSay } from './energy.js';
 
 function draftKey(id) {
-  return 'quillora:draft:' + id;
+  return DRAFT_KEY + id;
 }
 
 export function labDraft(id, starter) {
