@@ -59,6 +59,10 @@ if(TARGET quillora_sanitized)
     "for f in \"$0\"/*; do [ -e \"$f\" ] || exit 0; echo \"== $f\"; cat \"$f\"; done; exit 1"
     ${sanitizer_reports})
   set_tests_properties(launcher.sanitized-reports PROPERTIES FIXTURES_CLEANUP sanitized_launcher)
+  # About 100 CPU-seconds, which the two cores cannot spare within the suite's ten minutes:
+  # tools/test leaves these out; `ctest --test-dir build -L sanitized` runs them.
+  set_tests_properties(launcher.sanitized-build launcher.sanitized-reports ${sanitized_entries}
+    PROPERTIES LABELS sanitized)
 endif()
 # The page in a real browser against the launcher's disk copy.
 if(TEST launcher.progress-page)
