@@ -6,7 +6,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { launchBrowser, openPage, finishPage, tap, codeText } from './harness.mjs';
 import { SPY, json, open as openLesson } from './anim-browser.mjs';
-import { HOSTILE_PROGRAMS } from './hostile-programs.mjs';
+import { FRAME_LATE_MS, HOSTILE_PROGRAMS } from './hostile-programs.mjs';
 
 const START = ['// This code runs 60 times a second.', '// t is the time in seconds since the start.',
   'obj.rotation.y = t;', 'obj.position.y = 0.5 * Math.sin(2 * t);'].join('\n');
@@ -187,7 +187,7 @@ test('every 3D lesson plays from the map to its result card', async () => {
 
 // Everything in local storage but a3's draft, which follows the typed text.
 const SAVED = `JSON.stringify(Object.entries(localStorage).filter(([k]) => k !== 'quillora:draft:a3').sort())`;
-// A frame of the page within 200 ms of asking.
+// How long the page takes to draw its next frame.
 const FRAME = 'new Promise((ok) => { const t0 = performance.now(); requestAnimationFrame(() => ok(performance.now() - t0)); })';
 // The message each hostile program ends with in a3; null: it may run on quietly, as it
 // harms nothing in the worker (or the call outlives the budget only on a slow machine).
@@ -218,7 +218,7 @@ test('a3: the hostile table reaches nothing of the page, which keeps drawing, an
         { timeout: 20000 }).catch(() => {});
       assert.match(await errorLine(page), want, name);
     }
-    assert.ok(await q(FRAME) < 200, name + ': the page draws');
+    assert.ok(await q(FRAME) < FRAME_LATE_MS, name + ': the page draws');
     assert.equal(await q(SAVED), saved, name + ': the saved records are as they were');
     await type(page, 'obj.position.x = 1; // fixed', '');
     assert.equal(await errorLine(page), '', name + ': the fix runs');
@@ -235,7 +235,7 @@ test('a3 opened with an endless loop saved: the stop message, and the editor, Re
   await q(SPY);
   await page.waitForFunction((w) => document.querySelector('#lvBody p.status.fail').textContent === w, TOO_LONG,
     { timeout: 20000 });
-  assert.ok(await q(FRAME) < 200);
+  assert.ok(await q(FRAME) < FRAME_LATE_MS);
   await tap(page.getByRole('button', { name: 'Reset code', exact: true }));
   await page.waitForFunction((s) => localStorage.getItem('quillora:draft:a3') === JSON.stringify(s), START);
   await page.waitForFunction(() => document.querySelector('#lvBody p.status.fail').textContent === '', null, { timeout: 20000 });
@@ -255,7 +255,7 @@ test('a3: a frame that cannot be drawn says so, and the scene comes back when th
     if (window.__broken) throw new TypeError('the mesh has no geometry'); draw(s, c); }; window.__broken = true; })()`);
   const said = 'Error while drawing: TypeError: the mesh has no geometry';
   await page.waitForFunction((w) => document.querySelector('#lvBody p.status.fail').textContent === w, said, { timeout: 20000 });
-  assert.ok(await q(FRAME) < 200, 'frames keep coming');
+  assert.ok(await q(FRAME) < FRAME_LATE_MS, 'frames keep coming');
   await q('window.__broken = false');
   await type(page, 'obj.position.x = 2;', '');
   assert.equal(await errorLine(page), '');

@@ -1,6 +1,10 @@
 // Learner programs that try to reach the page's records, hold its thread, or switch the
 // guard off; each lab wraps them to fit its own interface (a per-frame body, a loop(s)).
 // Every one must leave the saved progress as it was and the page answering.
+// How late the page's next frame may come while such a program runs. A page the program
+// held would never draw again; a loaded two-core machine sometimes draws 300 ms late.
+export const FRAME_LATE_MS = 1000;
+
 export const HOSTILE_PROGRAMS = [
   ['localStorage cleared', 'localStorage.clear();'],
   ['stars overwritten', 'localStorage.setItem("quillora:stars", "{}");'],

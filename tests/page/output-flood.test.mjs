@@ -3,6 +3,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { APP, launchBrowser, openPage, finishPage, tap, editorAt } from './harness.mjs';
+import { FRAME_LATE_MS } from './hostile-programs.mjs';
 
 const CUT = '… (cut)';
 const REST = '… (the rest of the output was not shown: at most 500 lines and 100,000 characters)';
@@ -40,11 +41,11 @@ test('c1: a flood of long lines and one huge line are cut, and frames keep comin
   assert.ok(shown.length >= 90 && shown.length < 500, String(shown.length));
   assert.equal(shown.filter((l) => l !== 'x'.repeat(1000) + CUT).length, 0, 'every line cut with the marker');
   assert.ok(many.lines.join('\n').length < 110000);
-  assert.ok(many.slowest < 200, 'a frame took ' + many.slowest + ' ms');
+  assert.ok(many.slowest < FRAME_LATE_MS, 'a frame took ' + many.slowest + ' ms');
 
   const one = await flood(o, 'print("x".repeat(5e7))', (l) => l.length === 2);
   assert.deepEqual(one.lines.map((l) => [l.length, l.endsWith(CUT)]), [[1000 + CUT.length, true], [0, false]]);
-  assert.ok(one.slowest < 200, 'a frame took ' + one.slowest + ' ms');
+  assert.ok(one.slowest < FRAME_LATE_MS, 'a frame took ' + one.slowest + ' ms');
   await finishPage(o);
 });
 
@@ -57,6 +58,6 @@ test('r2: an endless loop of prints shows 500 lines, one line for the rest, then
   assert.deepEqual(r.lines.slice(0, 500), Array.from({ length: 500 }, (_, i) => String(i)));
   assert.equal(r.lines[500], REST);
   assert.match(r.lines[501], /^Stopped: your program ran too long\./);
-  assert.ok(r.slowest < 200, 'a frame took ' + r.slowest + ' ms');
+  assert.ok(r.slowest < FRAME_LATE_MS, 'a frame took ' + r.slowest + ' ms');
   await finishPage(o);
 });

@@ -5,7 +5,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { launchBrowser, openPage, finishPage } from './harness.mjs';
-import { HOSTILE_PROGRAMS } from './hostile-programs.mjs';
+import { FRAME_LATE_MS, HOSTILE_PROGRAMS } from './hostile-programs.mjs';
 
 let browser;
 let o;
@@ -100,7 +100,7 @@ test('hostile programs reach nothing of the page and never hold it', async () =>
       return results;
     })()`);
     assert.equal(await o.q(STORAGE), saved, name);
-    for (const res of r.slice(1)) assert.ok(res.gap < 200, name + ': a frame came ' + res.gap + ' ms late');
+    for (const res of r.slice(1)) assert.ok(res.gap < FRAME_LATE_MS, name + ': a frame came ' + res.gap + ' ms late');
     for (const res of r.slice(1)) assert.ok(['error', 'timedOut', 'closed', 'gap'].some((k) => k in res), name);
     // The page's own JSON and a fresh realm both still work.
     assert.equal(await o.q('JSON.stringify({ a: 1 })'), '{"a":1}', name);

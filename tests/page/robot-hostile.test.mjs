@@ -4,7 +4,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { launchBrowser, finishPage } from './harness.mjs';
-import { HOSTILE_PROGRAMS } from './hostile-programs.mjs';
+import { FRAME_LATE_MS, HOSTILE_PROGRAMS } from './hostile-programs.mjs';
 import { MSG, R3, R4, RUN, openLab, read, runProgram, until } from './loop-lab.mjs';
 
 let browser;
@@ -41,7 +41,7 @@ for (const [id, index, wrap] of HOSTILE_LABS) {
       const text = wrap(bad);
       await runProgram(o, text);
       const wait = await nextFrame(page);
-      assert.ok(wait < 200, `${name}: the page keeps drawing while the program runs (a frame after ${wait} ms)`);
+      assert.ok(wait < FRAME_LATE_MS, `${name}: the page keeps drawing while the program runs (a frame after ${wait} ms)`);
       // It fails with a message, or it harms nothing and drives.
       const r = await until(page, ([msg, run]) => {
         const m = document.querySelector(msg);
