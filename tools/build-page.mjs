@@ -72,13 +72,14 @@ function styleSheet() {
 }
 
 // Inside a script element "</script" would end the element and "<!--" changes how the
-// rest is read. esbuild escapes the first in strings; the second stands only in the
-// parser's regular expressions, where "<\\!--" means the same.
+// rest is read. Neither stands in the script today; should one appear, the build stops
+// rather than ship a page that breaks.
 function inlineSafe(js) {
-  const safe = js.replace(/<!--/g, '<\\!--');
-  const at = safe.toLowerCase().indexOf('</script');
-  if (at >= 0) throw new Error(`the bundled script holds "</script" near: ${safe.slice(at - 60, at + 20)}`);
-  return safe;
+  for (const text of ['</script', '<!--']) {
+    const at = js.toLowerCase().indexOf(text);
+    if (at >= 0) throw new Error(`the bundled script holds "${text}" near: ${js.slice(at - 60, at + 20)}`);
+  }
+  return js;
 }
 
 // extra: further esbuild options (a benchmark swaps a module out with a plugin).

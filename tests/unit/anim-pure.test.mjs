@@ -4,7 +4,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { shapeCode, transformCode } from '../../page/src/worlds/animation/basics.js';
 import { EASE, stepTimeline, timelineText } from '../../page/src/worlds/animation/ease.js';
-import { f2, GEO_CODE } from '../../page/src/worlds/animation/kit.js';
+import { f2, SHAPE_NAMES } from '../../page/src/worlds/animation/kit.js';
 
 
 const near = (a, b, msg) => assert.ok(Math.abs(a - b) < 1e-9, `${msg}: ${a} is not ${b}`);
@@ -70,7 +70,7 @@ test('the shape explorer writes the chosen shape and material as code', () => {
   for (const [shape, code] of cases) {
     assert.equal(shapeCode(shape, '#ff8a3d', true).split('\n')[0], `const geometry = new THREE.${code};`, shape);
   }
-  assert.deepEqual(Object.keys(GEO_CODE), ['Cube', 'Sphere', 'Cone', 'Torus', 'Knot']);
+  assert.deepEqual(SHAPE_NAMES, ['Cube', 'Sphere', 'Cone', 'Torus', 'Knot']);
   const lines = shapeCode('Knot', '#12ABEF', true).split('\n');
   assert.deepEqual([lines[2], lines[3]], ['  color: "#12abef",', '  wireframe: true,']);
 });

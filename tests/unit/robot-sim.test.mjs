@@ -74,16 +74,6 @@ test('collisions are strict: a centre exactly 12 from an edge or a wall is free'
   for (const [x, y, want, name] of cases) assert.equal(m.collides(x, y), want, name || `(${x}, ${y})`);
 });
 
-test('blocked points: outside the arena or inside a wall, outlines included', () => {
-  const m = robot(200, 150, 0, { walls: ROOM });
-  const cases = [
-    [0, 0, false], [400, 300, false], [-0.01, 5, true], [5, 300.01, true],
-    [130, 50, true], [129.99, 50, false], [142, 110, true], [142.01, 110, false], [136, 150, false],
-  ];
-  for (const [x, y, want] of cases) assert.equal(m.blocked(x, y), want, `(${x}, ${y})`);
-  assert.equal(robot(200, 150, 0).blocked(136, 50), false, 'no walls means an empty arena');
-});
-
 test('line sensors sit 10 ahead and 5 to each side, and read the sampled ellipse', () => {
   const m = robot(350, 150, UP, { walls: [], track: TRACK });
   const [l, r] = m.sensorPts();

@@ -6,7 +6,7 @@ import { renderMap } from '../map/map.js';
 
 // Only the catalogue's own keys are tracks: "constructor" or "toString" are not.
 export function isTrack(t) {
-  return typeof t === 'string' && Object.prototype.hasOwnProperty.call(TRACKS, t);
+  return typeof t === 'string' && Object.hasOwn(TRACKS, t);
 }
 
 export function setTrack(t) {

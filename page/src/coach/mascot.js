@@ -2,6 +2,8 @@
 // Pure data to markup (no DOM, no state), so the same function also draws the app icon
 // when this file is loaded on its own.
 
+import { starPoints } from '../core/star-shape.js';
+
 export const davurevi = (() => {
   const C = {
     outline: '#0B1020', orange: '#FF8A3D', yellow: '#FFC93C', blue: '#2F55C9',
@@ -53,12 +55,7 @@ export const davurevi = (() => {
   }
 
   function star(cx, cy, r) {
-    const pts = [];
-    for (let i = 0; i < 10; i++) {
-      const a = (-90 + 36 * i) * Math.PI / 180;
-      const d = i % 2 ? 0.45 * r : r;
-      pts.push((cx + d * Math.cos(a)).toFixed(1) + ',' + (cy + d * Math.sin(a)).toFixed(1));
-    }
+    const pts = starPoints(cx, cy, r).map(([x, y]) => x.toFixed(1) + ',' + y.toFixed(1));
     return el('polygon', { points: pts.join(' '), fill: C.yellow, stroke: 'none' });
   }
 
@@ -108,7 +105,7 @@ export const davurevi = (() => {
     ellipse(316, 256, 13, 7, C.blush, { opacity: '.8' });
 
   return function davurevi(mood) {
-    if (!Object.prototype.hasOwnProperty.call(ARMS, mood)) mood = 'idle';
+    if (!Object.hasOwn(ARMS, mood)) mood = 'idle';
     const [first, second] = ARMS[mood];
     return '<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 512 512" aria-hidden="true">' +
       '<g stroke="' + C.outline + '" stroke-linejoin="round" stroke-linecap="round" fill="none">' +

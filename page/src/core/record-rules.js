@@ -131,7 +131,7 @@ export function checkGame(value, now) {
   let dropped = !isStoredRecord(value);
   if (isStoredRecord(value)) {
     for (const k of Object.keys(value)) {
-      const known = Object.prototype.hasOwnProperty.call(GAME_FIELDS, k);
+      const known = Object.hasOwn(GAME_FIELDS, k);
       const ok = known ? GAME_FIELDS[k](value[k]) : depthWithin(value[k], KEPT_DEPTH);
       if (ok) own(out, k, value[k]);
       else dropped = true;

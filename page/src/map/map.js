@@ -87,7 +87,7 @@ function smoothPath(points) {
 }
 
 // A level counts as finished once its id has an entry in the track's progress.
-function hasStars(t, id) { return Object.prototype.hasOwnProperty.call(progress[t], id); }
+function hasStars(t, id) { return Object.hasOwn(progress[t], id); }
 function starsOf(t, id) { return hasStars(t, id) ? Number(progress[t][id]) || 0 : 0; }
 
 function trackCount(t) { return LEVELS[t].filter((lv) => hasStars(t, lv.id)).length; }

@@ -5,7 +5,7 @@ import { PI } from '../../core/dom.js';
 import { showCode } from '../../play/code-colours.js';
 import { colorCtl, seg, slider } from '../../play/controls.js';
 import {
-  GEO_CODE, ORANGE, basicLights, f2, floorGrid, geo, geoCode, lessonSnippet, nameParts,
+  ORANGE, SHAPE_NAMES, basicLights, f2, floorGrid, geo, geoCode, lessonSnippet, nameParts,
 } from './kit.js';
 
 // The shape explorer's scene as code: colour as # and six lower-case hex digits.
@@ -40,7 +40,7 @@ export function setupShapes(scene, ctrls) {
   let shape = 'Cube';
   let code = null;
   const show = () => { showCode(code, shapeCode(shape, '#' + mat.color.getHexString(), mat.wireframe)); };
-  seg(ctrls, 'Shape', Object.keys(GEO_CODE), 'Cube', (name) => {
+  seg(ctrls, 'Shape', SHAPE_NAMES, 'Cube', (name) => {
     shape = name;
     mesh.geometry.dispose();
     mesh.geometry = geo(name);

@@ -13,28 +13,31 @@ export function f2(v) {
   return String(r === 0 ? 0 : r);
 }
 
-// The constructor each shape is made with, as the learner reads it in the snippet.
-export const GEO_CODE = {
-  Cube: 'BoxGeometry(1.6, 1.6, 1.6)',
-  Sphere: 'SphereGeometry(1, 48, 32)',
-  Cone: 'ConeGeometry(1, 1.8, 48)',
-  Torus: 'TorusGeometry(0.9, 0.35, 32, 96)',
-  Knot: 'TorusKnotGeometry(0.75, 0.25, 160, 24)',
+// Each shape's constructor and arguments: what the scene builds and what the learner
+// reads in the snippet, from one row.
+const SHAPES = {
+  Cube: ['BoxGeometry', [1.6, 1.6, 1.6]],
+  Sphere: ['SphereGeometry', [1, 48, 32]],
+  Cone: ['ConeGeometry', [1, 1.8, 48]],
+  Torus: ['TorusGeometry', [0.9, 0.35, 32, 96]],
+  Knot: ['TorusKnotGeometry', [0.75, 0.25, 160, 24]],
 };
 
-// A name that is not in the table makes the cube.
+export const SHAPE_NAMES = Object.keys(SHAPES);
+
+// A name that is not in the table is the cube.
+function shapeRow(name) {
+  return Object.hasOwn(SHAPES, name) ? SHAPES[name] : SHAPES.Cube;
+}
+
 export function geo(name) {
-  switch (name) {
-    case 'Sphere': return new THREE.SphereGeometry(1, 48, 32);
-    case 'Cone': return new THREE.ConeGeometry(1, 1.8, 48);
-    case 'Torus': return new THREE.TorusGeometry(0.9, 0.35, 32, 96);
-    case 'Knot': return new THREE.TorusKnotGeometry(0.75, 0.25, 160, 24);
-    default: return new THREE.BoxGeometry(1.6, 1.6, 1.6);
-  }
+  const [ctor, args] = shapeRow(name);
+  return new THREE[ctor](...args);
 }
 
 export function geoCode(name) {
-  return Object.prototype.hasOwnProperty.call(GEO_CODE, name) ? GEO_CODE[name] : GEO_CODE.Cube;
+  const [ctor, args] = shapeRow(name);
+  return `${ctor}(${args.join(', ')})`;
 }
 
 export function basicLights(scene) {

@@ -1,6 +1,6 @@
 
 // 3D animation lessons, a1 to a6, in play order. Each is played in the 3D viewport,
-// whose scene its setup fills; the setups live in the 81 and 83 files.
+// whose scene its setup fills (basics.js, motion.js, scenes.js).
 
 import { setupShapes, setupTransform } from './basics.js';
 import { setupKeyframes, setupLiveCode } from './motion.js';

@@ -1,15 +1,18 @@
 // The robot arm lab: set the joints with sliders (forward kinematics) or tap a target and
 // let the arm solve its own angles (inverse kinematics), and catch the star.
 
-import { PI, cssVar, h } from '../../core/dom.js';
+import { PI, h } from '../../core/dom.js';
+import { starPoints } from '../../core/star-shape.js';
 import { hiDpi, seg, slider } from '../../play/controls.js';
 import { challengeBox } from '../../play/lab-frame.js';
 import { passChallenge } from '../../play/level.js';
 import {
-  ARM, armAboveFloor, armEase, armFk, armMirror, armSolveAbove, armStar, armToCanvas,
+  ARM, armAboveFloor, armEase, armFk, armFromCanvas, armMirror, armSolveAbove, armStar, armToCanvas,
 } from './arm.js';
 import { SIM } from './sim.js';
-import { rafLoop, setSimStats, setSimStatus, simCanvas, simStatusLine } from './view.js';
+import {
+  rafLoop, setSimStats, setSimStatus, simCanvas, simColours, simGrid, simStatusLine,
+} from './view.js';
 
 const ARM_TAP_HINT = 'Tap anywhere above the floor. The arm works out its own joint angles.';
 const ARM_TEXT = {
@@ -23,10 +26,7 @@ export function buildArm(lab, L, art) {
   const canvas = simCanvas('Robot arm');
   hiDpi(canvas, SIM.W, SIM.H);
   const ctx = canvas.getContext('2d');
-  const col = {
-    floor: cssVar('--sim-floor'), grid: cssVar('--sim-grid'), wall: cssVar('--sim-wall'),
-    ink: cssVar('--ink'), robot: cssVar('--c-robot'), good: cssVar('--good'), muted: cssVar('--muted'),
-  };
+  const col = simColours();
   const j = { shoulder: 70, elbow: 40, shGoal: null, elGoal: null };
   let mode = 'Sliders';
   let flip = false;
@@ -79,8 +79,8 @@ export function buildArm(lab, L, art) {
   canvas.addEventListener('click', (e) => {
     if (mode !== 'Tap a target') return;
     const box = canvas.getBoundingClientRect();
-    const x = (e.clientX - box.left) / box.width * SIM.W - ARM.BASE_X;
-    const y = ARM.BASE_Y - (e.clientY - box.top) / box.height * SIM.H;
+    const { x, y } = armFromCanvas((e.clientX - box.left) / box.width * SIM.W,
+      (e.clientY - box.top) / box.height * SIM.H);
     ikTarget = { x, y: Math.max(ARM.FLOOR_MIN, y) };
     solve();
   });
@@ -136,12 +136,8 @@ function armPaint(ctx, scale, col, v) {
   ctx.setTransform(scale, 0, 0, scale, 0, 0);
   ctx.fillStyle = col.floor;
   ctx.fillRect(0, 0, W, H);
-  ctx.beginPath();
-  for (let x = 50; x < W; x += 50) { ctx.moveTo(x, 0); ctx.lineTo(x, H); }
-  for (let y = 32; y <= base.y; y += 50) { ctx.moveTo(0, y); ctx.lineTo(W, y); }
-  ctx.lineWidth = 1;
-  ctx.strokeStyle = col.grid;
-  ctx.stroke();
+  // Rows every 50 above the floor, the lowest one on it; the floor hides the columns' feet.
+  simGrid(ctx, col, { step: 50, w: W, h: base.y + 1, top: 32 });
   ctx.fillStyle = col.wall;
   ctx.fillRect(0, base.y, W, H - base.y);
   ctx.beginPath();
@@ -158,11 +154,7 @@ function armPaint(ctx, scale, col, v) {
 
 function armPaintStar(ctx, c, fill) {
   ctx.beginPath();
-  for (let i = 0; i < 10; i++) {
-    const r = i % 2 ? 9 * 0.45 : 9;
-    const a = (-90 + 36 * i) * PI / 180;
-    ctx.lineTo(c.x + r * Math.cos(a), c.y + r * Math.sin(a));
-  }
+  for (const [x, y] of starPoints(c.x, c.y, 9)) ctx.lineTo(x, y);
   ctx.closePath();
   ctx.fillStyle = fill;
   ctx.fill();

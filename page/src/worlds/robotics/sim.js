@@ -97,17 +97,7 @@ export function robotModel(cfg) {
     return false;
   }
 
-  // Is this point outside the arena or inside a wall? The arena's border line is open,
-  // a wall's outline is not.
-  function blocked(x, y) {
-    if (x < 0 || y < 0 || x > SIM.W || y > SIM.H) return true;
-    for (const [wl, wt, ww, wh] of walls) {
-      if (x >= wl && x <= wl + ww && y >= wt && y <= wt + wh) return true;
-    }
-    return false;
-  }
-
-  // Whole units from the body to the first blocked point ahead on the line parallel to
+  // Whole units from the body to the first point ahead outside the arena or inside a wall on the line parallel to
   // the heading `side` units right of the centre. Worked out exactly (a wall is entered,
   // the arena's open border is passed), so a corner a body's width away is never skipped.
   function rayDistance(side) {
@@ -193,5 +183,5 @@ export function robotModel(cfg) {
   }
 
   reset();
-  return { S, cfg, line, reset, drive, moveTo, sensors, collides, blocked, distance, rayDistance, onLine, sensorPts };
+  return { S, cfg, line, reset, drive, moveTo, sensors, collides, distance, rayDistance, onLine, sensorPts };
 }

@@ -23,20 +23,29 @@ export function simCanvas(label) {
 export function createSim(canvas, cfg) {
   hiDpi(canvas, SIM.W, SIM.H);
   const ctx = canvas.getContext('2d');
-  const col = {
-    floor: cssVar('--sim-floor'), grid: cssVar('--sim-grid'), wall: cssVar('--sim-wall'),
-    line: cssVar('--sim-line'), ink: cssVar('--ink'), robot: cssVar('--c-robot'),
-    good: cssVar('--good'), bad: cssVar('--bad'), muted: cssVar('--muted'),
-  };
+  const col = simColours();
   const m = robotModel(cfg);
   const draw = () => simPaint(ctx, canvas.width / SIM.W, m, col);
   return { S: m.S, reset: m.reset, drive: m.drive, moveTo: m.moveTo, sensors: m.sensors, draw };
 }
 
-// Lines every `step` units across the whole span, on a path already begun.
-function simGridLines(ctx, step, w, hgt) {
+// The robot canvases' colours, from the style sheet.
+export function simColours() {
+  return {
+    floor: cssVar('--sim-floor'), grid: cssVar('--sim-grid'), wall: cssVar('--sim-wall'),
+    line: cssVar('--sim-line'), ink: cssVar('--ink'), robot: cssVar('--c-robot'),
+    good: cssVar('--good'), bad: cssVar('--bad'), muted: cssVar('--muted'),
+  };
+}
+
+// Grid lines every `step` units over w x h, the first row at `top`.
+export function simGrid(ctx, col, { step, w, h: hgt, top = step }) {
+  ctx.beginPath();
   for (let x = step; x < w; x += step) { ctx.moveTo(x, 0); ctx.lineTo(x, hgt); }
-  for (let y = step; y < hgt; y += step) { ctx.moveTo(0, y); ctx.lineTo(w, y); }
+  for (let y = top; y < hgt; y += step) { ctx.moveTo(0, y); ctx.lineTo(w, y); }
+  ctx.lineWidth = 1;
+  ctx.strokeStyle = col.grid;
+  ctx.stroke();
 }
 
 // The whole arena, layer over layer, in arena units.
@@ -45,11 +54,7 @@ function simPaint(ctx, scale, m, col) {
   ctx.setTransform(scale, 0, 0, scale, 0, 0);
   ctx.fillStyle = col.floor;
   ctx.fillRect(0, 0, SIM.W, SIM.H);
-  ctx.beginPath();
-  simGridLines(ctx, 50, SIM.W, SIM.H);
-  ctx.lineWidth = 1;
-  ctx.strokeStyle = col.grid;
-  ctx.stroke();
+  simGrid(ctx, col, { step: 50, w: SIM.W, h: SIM.H });
   if (cfg.track) simPaintTrack(ctx, cfg.track, col);
   if (cfg.showStart) simPaintStart(ctx, cfg.start, col);
   ctx.fillStyle = col.wall;
