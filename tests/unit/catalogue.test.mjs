@@ -1,8 +1,9 @@
-// The level catalogue as the page builds it at load: the three worlds, their play
-// order, and level records that point at the real lessons and quizzes.
-import { test, before, after } from 'node:test';
+// The level catalogue, plain data: the three worlds, their play order, and level
+// records that point at the real lessons and quizzes.
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, openPage, assertClean } from './harness.mjs';
+import { LEVELS, TRACKS } from '../../page/src/content/catalogue.js';
+import { QUIZ } from '../../page/src/content/quiz-bank.js';
 
 // Expected play order: id, kind and title of every level in every world.
 const WORLDS = {
@@ -46,38 +47,23 @@ const WORLDS = {
   },
 };
 
-let browser;
-let opened;
-before(async () => {
-  browser = await launchBrowser();
-  opened = await openPage(browser);
-});
-after(async () => {
-  assertClean(opened);
-  await browser.close();
-});
-
-const json = (src) => opened.q(`JSON.stringify(${src})`).then(JSON.parse);
-
-test('the three worlds come in order with their names, and every level list matches the play order', async () => {
-  assert.deepEqual(await json('Object.keys(TRACKS)'), ['coding', 'animation', 'robotics']);
-  assert.deepEqual(await json('Object.keys(ORDER)'), ['coding', 'animation', 'robotics']);
-  assert.deepEqual(await json('Object.keys(LEVELS)'), ['coding', 'animation', 'robotics']);
+test('the three worlds come in order with their names, and every level list matches the play order', () => {
+  assert.deepEqual(Object.keys(TRACKS), ['coding', 'animation', 'robotics']);
+  assert.deepEqual(Object.keys(LEVELS), ['coding', 'animation', 'robotics']);
   for (const [t, w] of Object.entries(WORLDS)) {
-    assert.equal(await opened.q(`TRACKS.${t}.world`), w.world);
-    assert.deepEqual(await json(`ORDER.${t}`), w.levels.map(([id]) => id), `${t} order`);
-    assert.deepEqual(await json(`LEVELS.${t}.map((l) => [l.id, l.kind, l.title])`), w.levels, `${t} levels`);
+    assert.equal(TRACKS[t].world, w.world);
+    assert.deepEqual(LEVELS[t].map((l) => [l.id, l.kind, l.title]), w.levels, `${t} levels`);
   }
 });
 
-test('level counts and kinds per world: 13, 11 and 10 levels, one boss each, at the end', async () => {
+test('level counts and kinds per world: 13, 11 and 10 levels, one boss each, at the end', () => {
   const cases = [
     ['coding', 13, { lab: 6, quiz: 6, boss: 1 }],
     ['animation', 11, { lab: 6, quiz: 4, boss: 1 }],
     ['robotics', 10, { lab: 5, quiz: 4, boss: 1 }],
   ];
   for (const [t, n, kinds] of cases) {
-    const list = await json(`LEVELS.${t}.map((l) => l.kind)`);
+    const list = LEVELS[t].map((l) => l.kind);
     assert.equal(list.length, n, t);
     const counted = { lab: 0, quiz: 0, boss: 0 };
     for (const k of list) counted[k]++;
@@ -86,36 +72,36 @@ test('level counts and kinds per world: 13, 11 and 10 levels, one boss each, at 
   }
 });
 
-test('two labs in a row are both labs: a3, a4 in Polygon Peaks and r2, r3 in Robot Factory', async () => {
+test('two labs in a row are both labs: a3, a4 in Polygon Peaks and r2, r3 in Robot Factory', () => {
   const cases = [['animation', 4, 'a3'], ['animation', 5, 'a4'], ['robotics', 2, 'r2'], ['robotics', 3, 'r3']];
   for (const [t, i, id] of cases) {
-    assert.deepEqual(await json(`[LEVELS.${t}[${i}].id, LEVELS.${t}[${i}].kind]`), [id, 'lab']);
+    assert.deepEqual([LEVELS[t][i].id, LEVELS[t][i].kind], [id, 'lab']);
   }
 });
 
-test('labs hold their own lesson record, quizzes and bosses the bank record', async () => {
-  const wrong = await json(`Object.keys(LEVELS).flatMap((t) => LEVELS[t].filter((l) =>
+test('labs hold their own lesson record, quizzes and bosses the bank record', () => {
+  const wrong = Object.keys(LEVELS).flatMap((t) => LEVELS[t].filter((l) =>
     l.kind === 'lab'
       ? l.lab !== TRACKS[t].lessons.find((s) => s.id === l.id) || 'quiz' in l
       : l.quiz !== QUIZ[l.id] || 'lab' in l || (l.kind === 'boss') !== (QUIZ[l.id].boss === true)
-  ).map((l) => l.id))`);
+  ).map((l) => l.id));
   assert.deepEqual(wrong, []);
 });
 
-test('every lesson and every quiz is used exactly once, and ids are unique across worlds', async () => {
-  const ids = await json('Object.values(LEVELS).flat().map((l) => l.id)');
+test('every lesson and every quiz is used exactly once, and ids are unique across worlds', () => {
+  const ids = Object.values(LEVELS).flat().map((l) => l.id);
   assert.equal(ids.length, 34);
   assert.equal(new Set(ids).size, 34);
-  const lessons = await json('Object.values(TRACKS).flatMap((t) => t.lessons.map((l) => l.id))');
-  const quizzes = await json('Object.keys(QUIZ)');
+  const lessons = Object.values(TRACKS).flatMap((t) => t.lessons.map((l) => l.id));
+  const quizzes = Object.keys(QUIZ);
   assert.equal(lessons.length, 17);
   assert.equal(quizzes.length, 17);
   assert.deepEqual([...lessons, ...quizzes].sort(), [...ids].sort());
 });
 
-test('further reading: three titled public https links per world', async () => {
+test('further reading: three titled public https links per world', () => {
   for (const [t, w] of Object.entries(WORLDS)) {
-    const more = await json(`TRACKS.${t}.more`);
+    const more = TRACKS[t].more;
     assert.equal(more.length, 3, t);
     more.forEach(([title, href], k) => {
       if (w.more[k]) assert.equal(title, w.more[k]);
