@@ -1,7 +1,8 @@
 #!/usr/bin/env node
 // Prints the page's module graph as esbuild sees it when it bundles the page: each
-// folder with what its modules import from other folders, each module with its
-// imports, and any import cycle between modules or between folders. Exits 1 on a cycle.
+// folder with what its modules import from other folders and what page/layers.json
+// lets it import, each module with its imports, any import the table forbids and any
+// import cycle between modules or between folders. Exits 1 on either.
 //   node tools/module-graph.mjs [metafile.json]   (default: bundles the page afresh)
 import { build } from 'esbuild';
 import { readFileSync } from 'node:fs';
@@ -55,20 +56,41 @@ export function cycles(graph) {
   return found;
 }
 
+// What each folder may import from other folders, bottom layer first.
+export function layerTable() {
+  return JSON.parse(readFileSync(resolve(ROOT, 'page/layers.json'), 'utf8'));
+}
+
+// Every folder-to-folder import the table does not allow, as "from -> to"; a folder the
+// table does not name may import nothing.
+export function violations(folders, table) {
+  const found = [];
+  for (const [folder, deps] of Object.entries(folders)) {
+    const may = table[folder] || [];
+    for (const d of deps) if (!may.includes(d)) found.push(`${folder} -> ${d}`);
+  }
+  return found;
+}
+
 export async function pageMetafile() {
   return (await build(scriptOptions(false))).metafile;
 }
 
 function report(graph) {
   const folders = folderGraph(graph);
-  const lines = ['Folders (what their modules import from other folders):'];
-  for (const f of Object.keys(folders).sort()) lines.push(`  ${f}/ -> ${folders[f].join(', ') || '(nothing)'}`);
+  const table = layerTable();
+  const lines = ['Folders, bottom layer first (what their modules import / what page/layers.json allows):'];
+  for (const f of Object.keys(table)) {
+    lines.push(`  ${f}/ -> ${(folders[f] || []).join(', ') || '(nothing)'}   [may: ${table[f].join(', ') || 'nothing'}]`);
+  }
+  for (const f of Object.keys(folders)) if (!(f in table)) lines.push(`  ${f}/ -> ${folders[f].join(', ')}   [not in the table]`);
   lines.push('', 'Modules:');
   for (const m of Object.keys(graph).sort()) {
     lines.push(`  ${m}${graph[m].length ? ' -> ' : ''}${graph[m].map((d) => relative(dirname(m), d) || d).join(', ')}`);
   }
-  const found = [...cycles(graph).map((c) => 'module cycle: ' + c), ...cycles(folders).map((c) => 'folder cycle: ' + c)];
-  lines.push('', found.length ? found.join('\n') : 'No cycles: imports flow one way.');
+  const found = [...cycles(graph).map((c) => 'module cycle: ' + c), ...cycles(folders).map((c) => 'folder cycle: ' + c),
+    ...violations(folders, table).map((v) => 'import the table forbids: ' + v)];
+  lines.push('', found.length ? found.join('\n') : 'No cycles, and every import is one the table allows.');
   return { text: lines.join('\n'), ok: found.length === 0 };
 }
 

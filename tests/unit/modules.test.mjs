@@ -1,18 +1,18 @@
-// The page's modules: imports flow one way through folders that show the layers, no
-// module reaches a name it does not import, and the test build's one shared scope
-// (where tests evaluate code) holds each top-level name once.
+// The page's modules: imports flow one way through folders that show the layers, as
+// page/layers.json allows them and the README shows it; no module reaches a name it
+// does not import; and the test build's one shared scope (where tests evaluate code)
+// holds each top-level name once.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readdirSync, readFileSync } from 'node:fs';
 import { join, relative } from 'node:path';
 import * as acorn from 'acorn';
 import { freeNames } from './free-names.mjs';
-import { cycles, folderGraph, moduleGraph, pageMetafile } from '../../tools/module-graph.mjs';
+import { cycles, folderGraph, layerTable, moduleGraph, pageMetafile, violations } from '../../tools/module-graph.mjs';
 
-const SRC = join(process.env.QUILLORA_SOURCE || '.', 'page/src');
-// Bottom to top: each folder may import only from folders before it.
-const LAYERS = ['core', 'coach', 'code', 'play', 'worlds/coding', 'worlds/animation', 'worlds/robotics',
-  'content', 'map', 'app'];
+const ROOT = process.env.QUILLORA_SOURCE || '.';
+const SRC = join(ROOT, 'page/src');
+const TABLE = layerTable();
 
 function modules() {
   const out = [];
@@ -53,16 +53,43 @@ test('the cycle search names each cycle, and a graph without one passes', () => 
   assert.deepEqual(folderGraph({ 'x/a.js': ['x/b.js', 'y/c.js'], 'x/b.js': [], 'y/c.js': [] }), { x: ['y'], y: [] });
 });
 
-test('the bundled modules import one way: no module cycle, folders only down the layers', async () => {
+test('the layer table runs one way: a folder may import only folders listed before it', () => {
+  const order = Object.keys(TABLE);
+  const upward = order.flatMap((f, i) => TABLE[f].filter((d) => !order.slice(0, i).includes(d)).map((d) => `${f} -> ${d}`));
+  assert.deepEqual(upward, []);
+  assert.deepEqual(violations({ play: ['core', 'map'], extra: ['core'] }, TABLE), ['play -> map', 'extra -> core']);
+});
+
+test('the bundled modules import as the layer table allows, with no module cycle', async () => {
   const graph = moduleGraph(await pageMetafile());
   assert.deepEqual(cycles(graph), []);
   const folders = folderGraph(graph);
-  assert.deepEqual(Object.keys(folders).sort(), [...LAYERS].sort(), 'the folders that show the layers');
-  const upward = [];
-  for (const [folder, deps] of Object.entries(folders)) {
-    for (const d of deps) if (LAYERS.indexOf(d) >= LAYERS.indexOf(folder)) upward.push(`${folder} -> ${d}`);
+  assert.deepEqual(Object.keys(folders).sort(), Object.keys(TABLE).sort(), 'the folders that show the layers');
+  assert.deepEqual(violations(folders, TABLE), []);
+});
+
+// The README's folder table, its first cell naming folders and its last what they may
+// import: "nothing", "everything" (every folder listed before) or folder names.
+function readmeLayers() {
+  const rows = readFileSync(join(ROOT, 'README.md'), 'utf8').split('\n')
+    .filter((l) => /^\| `[a-z/]+\/`/.test(l) && l.split('|').length === 5);
+  const shown = {};
+  for (const row of rows) {
+    const cells = row.split('|').map((c) => c.trim());
+    const may = cells[3];
+    for (const [, f] of cells[1].matchAll(/`([a-z/]+)\/`/g)) {
+      shown[f] = may === 'nothing' ? [] : may === 'everything' ? 'everything' : may.split(/,\s*/);
+    }
   }
-  assert.deepEqual(upward, []);
+  const order = Object.keys(shown);
+  for (const [i, f] of order.entries()) if (shown[f] === 'everything') shown[f] = order.slice(0, i);
+  return shown;
+}
+
+test('the README shows the same layer table', () => {
+  const shown = readmeLayers();
+  assert.deepEqual(Object.keys(shown), Object.keys(TABLE));
+  for (const f of Object.keys(TABLE)) assert.deepEqual([...shown[f]].sort(), [...TABLE[f]].sort(), f);
 });
 
 test('no module reaches a name another module declares without importing it', () => {

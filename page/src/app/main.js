@@ -18,10 +18,10 @@ import { LEVELS, TRACKS } from '../content/catalogue.js';
 import { $, h } from '../core/dom.js';
 import { loadSavedRecords, onGameChange } from '../core/records.js';
 import { useLevelIds } from '../core/store.js';
-import { renderMap } from '../map/map.js';
+import { focusLevelNode, renderMap } from '../map/map.js';
 import { warmEditorWhenIdle } from '../play/code-editor.js';
 import { cur } from '../play/level.js';
-import { attachSessionHandlers, closeLevel, onLevelClose, useCatalogue } from '../play/session.js';
+import { attachSessionHandlers, closeLevel, onLevelClose, useBackdrop, useCatalogue } from '../play/session.js';
 import { warmThreeWhenIdle } from '../worlds/animation/viewport.js';
 
 // Arrow keys, Home and End move between the world tabs and open the world they land on.
@@ -84,7 +84,12 @@ function bootApp() {
   applyWebFonts();
   useCatalogue(TRACKS, LEVELS);
   onGameChange(renderHud);
-  onLevelClose(() => renderMap());
+  useBackdrop(['.hud', '.mapwrap', '.tabbar'].map((sel) => $(sel)));
+  onLevelClose((left) => {
+    renderMap();
+    // The keyboard comes back to the level just left, not to the top of the page.
+    if (left) focusLevelNode(left);
+  });
   attachSessionHandlers();
   attachTabs();
   watchOtherWindows();

@@ -27,6 +27,8 @@ export const TRACKS = {
     ],
     lessons: ANIMATION_LESSONS,
     build: build3D,
+    // The viewport's lessons have no automatic check: the learner finishes them.
+    unchecked: true,
   },
   robotics: {
     world: 'Robot Factory',

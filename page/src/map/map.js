@@ -248,3 +248,8 @@ export function renderMap(scroll) {
 
   if (scroll !== false) scrollToLevel(world, points[current < 0 ? n - 1 : current].y);
 }
+
+// The keyboard back on a level's node, when its world is the one shown.
+export function focusLevelNode({ t, i }) {
+  if (t === state.track) document.querySelectorAll('#world .node')[i]?.focus();
+}

@@ -9,9 +9,10 @@ function labBuilder(L, track) {
   return track && typeof track.build === 'function' ? track.build : null;
 }
 
-// 3D lessons are the ones the animation world's viewport builds; they have no automatic check.
-function isBuild3D(build, tracks) {
-  return build !== null && !!tracks.animation && build === tracks.animation.build;
+// A world whose own builder makes lessons with no automatic check says so (`unchecked`):
+// the learner finishes those with a button worth three stars.
+function isUnchecked(build, track) {
+  return build !== null && build === track.build && track.unchecked === true;
 }
 
 function labHeader(L, world, i) {
@@ -37,13 +38,13 @@ function buildLab(build, lab, L, art) {
   }
 }
 
-function finishButton(is3D) {
-  const stars = is3D ? 3 : 1;
+function finishButton(free) {
+  const stars = free ? 3 : 1;
   return h('button', {
     type: 'button',
-    class: is3D ? 'bigbtn' : 'btn ghost',
+    class: free ? 'bigbtn' : 'btn ghost',
     onclick: () => { if (cur && !cur.done) completeLevel(stars); },
-  }, is3D ? 'Finish level ✓' : 'Skip and finish with 1 ★');
+  }, free ? 'Finish level ✓' : 'Skip and finish with 1 ★');
 }
 
 // tracks: the catalogue's worlds, whose builder serves lessons without their own.
@@ -51,7 +52,7 @@ export function renderLab(lv, body, tracks) {
   const L = lv.lab;
   const track = tracks[cur.t];
   const build = labBuilder(L, track);
-  const is3D = isBuild3D(build, tracks);
+  const free = isUnchecked(build, track);
   const art = h('article', { class: 'lesson' });
   body.append(art);
   art.append(labHeader(L, track.world, cur.i));
@@ -59,6 +60,6 @@ export function renderLab(lv, body, tracks) {
   const lab = h('div', { class: 'lab' });
   art.append(lab);
   buildLab(build, lab, L, art);
-  if (is3D) art.append(challengeBox(L));
-  art.append(finishButton(is3D));
+  if (free) art.append(challengeBox(L));
+  art.append(finishButton(free));
 }

@@ -12,10 +12,11 @@ import { hideResult, showResult } from './result.js';
 
 // Opening line group per level kind, for levels without a line of their own.
 const OPENING = { lab: 'labStart', quiz: 'quizStart', boss: 'boss' };
-// The catalogue and the map sit above the session: boot hands over the levels and the
-// tracks, and the map hears when a level closes.
+// The catalogue and the map sit above the session: boot hands over the levels, the
+// tracks and the regions behind the level overlay, and the map hears when a level closes.
 let levelTable = {};
 let trackTable = {};
+let backdrop = [];
 let closeListener = () => {};
 
 export function useCatalogue(tracks, levels) {
@@ -23,18 +24,18 @@ export function useCatalogue(tracks, levels) {
   levelTable = levels;
 }
 
+// Regions behind the level overlay, kept out of reach of the keyboard while a level is open.
+export function useBackdrop(elements) {
+  backdrop = elements.filter(Boolean);
+}
+
+// f(left): left is the level just closed, { t, i }, or null.
 export function onLevelClose(f) {
   closeListener = f;
 }
 
-// Regions behind the level overlay, kept out of reach of the keyboard while a level is open.
-const BEHIND_LEVEL = ['.hud', '.mapwrap', '.tabbar'];
-
 function setBehindInert(on) {
-  for (const sel of BEHIND_LEVEL) {
-    const el = $(sel);
-    if (el) el.inert = on;
-  }
+  for (const el of backdrop) el.inert = on;
 }
 
 function resetCheckbar() {
@@ -106,9 +107,7 @@ export function closeLevel() {
   hideResult();
   document.body.classList.remove('in-level');
   setBehindInert(false);
-  closeListener();
-  // The keyboard comes back to the level just left, not to the top of the page.
-  if (left && left.t === state.track) document.querySelectorAll('#world .node')[left.i]?.focus();
+  closeListener(left ? { t: left.t, i: left.i } : null);
 }
 
 function openNextLevel() {
