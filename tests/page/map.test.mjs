@@ -396,3 +396,28 @@ test('the world tabs: one tab stop before the map, arrow keys between them', asy
   assert.equal(await page.evaluate(() => document.querySelector('.tabbar').tagName + ' ' + document.querySelector('.tabbar').getAttribute('aria-label')), 'NAV Worlds');
   await finishPage(o);
 });
+
+// The "⋯" menu on the banner opens and closes over the map where the learner has scrolled
+// to, by mouse and by keys.
+test('the banner menu opens and closes without scrolling the map', async () => {
+  const { page } = fresh;
+  const y0 = await page.evaluate(() => scrollY);
+  assert.ok(y0 > 100, `the map is scrolled to its current level (${y0})`);
+  // Clicked where it shows, as a hand on the mouse would: a locator's click first
+  // scrolls the sticky banner "into view" itself.
+  const box = await page.locator('#progressBtn').boundingBox();
+  const click = () => page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+  const steps = [
+    ['a click opens it', click, true],
+    ['Escape closes it', () => page.keyboard.press('Escape'), false],
+    ['Enter opens it', () => page.keyboard.press('Enter'), true],
+    ['Escape closes it again', () => page.keyboard.press('Escape'), false],
+    ['a click opens it again', click, true],
+    ['a second click closes it', click, false],
+  ];
+  for (const [what, act, open] of steps) {
+    await act();
+    assert.equal(await page.locator('#progressMenu').isVisible(), open, what);
+    assert.equal(await page.evaluate(() => scrollY), y0, what);
+  }
+});

@@ -52,25 +52,24 @@ test('the lap counter sums the short way round and counts either direction', () 
   assert.equal(lapShare(5 * Math.PI), 100, 'capped at a full lap');
 });
 
-test('the challenge: a full lap on a track, 20 bump-free seconds in the room', () => {
+test('the challenge: a full lap on a track, 20 bump-free seconds in the room, which ends the run', () => {
   const lapText = 'Full lap in 31.4 s. Lesson complete! Can you make it faster?';
+  const lap = { pass: true, text: lapText, ends: false };
   const cases = [
-    ['no lap yet', robot({ t: 31.4 }), LINE, 2 * Math.PI - 0.01, true, null],
-    ['a lap', robot({ t: 31.36 }), LINE, 2 * Math.PI, true, { pass: true, text: lapText }],
-    ['a lap the other way', robot({ t: 31.4 }), LINE, -2 * Math.PI - 0.1, false, { pass: true, text: lapText }],
-    ['bumps do not matter on the line', robot({ t: 31.4, bumps: 3 }), LINE, 7, true, { pass: true, text: lapText }],
-    ['under 20 s', robot({ t: 19.99 }), ROAM, 0, true, null],
-    ['20 s clean', robot({ t: 20, odo: 200 }), ROAM, 0, true, { pass: true, text: '20 seconds with zero bumps. Lesson complete!' }],
-    ['20 s with bumps', robot({ t: 20.01, bumps: 2, odo: 900 }), ROAM, 0, true,
-      { pass: false, text: '2 bumps in 20 seconds. Tweak your code and run again.' }],
-    ['one bump is one', robot({ t: 20.01, bumps: 1, odo: 900 }), ROAM, 0, true,
-      { pass: false, text: '1 bump in 20 seconds. Tweak your code and run again.' }],
-    ['20 s clean but hardly moving', robot({ t: 20, odo: 199.4 }), ROAM, 0, true, { pass: false,
-      text: 'Zero bumps, but the robot travelled only 199 cm in 20 seconds. Keep it exploring: at least 200 cm with zero bumps.' }],
-    ['the failure is written once', robot({ t: 25, bumps: 1 }), ROAM, 0, false, null],
-    ['a later pass replaces it', robot({ t: 20, odo: 350 }), ROAM, 0, false, { pass: true, text: '20 seconds with zero bumps. Lesson complete!' }],
+    ['no lap yet', robot({ t: 31.4 }), LINE, 2 * Math.PI - 0.01, null],
+    ['a lap', robot({ t: 31.36 }), LINE, 2 * Math.PI, lap],
+    ['a lap the other way', robot({ t: 31.4 }), LINE, -2 * Math.PI - 0.1, lap],
+    ['bumps do not matter on the line', robot({ t: 31.4, bumps: 3 }), LINE, 7, lap],
+    ['under 20 s', robot({ t: 19.99 }), ROAM, 0, null],
+    ['20 s clean', robot({ t: 20, odo: 200 }), ROAM, 0, { pass: true, text: '20 seconds with zero bumps. Lesson complete!', ends: true }],
+    ['20 s with bumps', robot({ t: 20.01, bumps: 2, odo: 900 }), ROAM, 0,
+      { pass: false, text: '2 bumps in 20 seconds. Tweak your code and run again.', ends: true }],
+    ['one bump is one', robot({ t: 20.01, bumps: 1, odo: 900 }), ROAM, 0,
+      { pass: false, text: '1 bump in 20 seconds. Tweak your code and run again.', ends: true }],
+    ['20 s clean but hardly moving', robot({ t: 20, odo: 199.4 }), ROAM, 0, { pass: false,
+      text: 'Zero bumps, but the robot travelled only 199 cm in 20 seconds. Keep it exploring: at least 200 cm with zero bumps.', ends: true }],
   ];
-  for (const [name, S, cfg, lap, empty, want] of cases) assert.deepEqual(loopVerdict(S, cfg, lap, empty), want, name);
+  for (const [name, S, cfg, turned, want] of cases) assert.deepEqual(loopVerdict(S, cfg, turned), want, name);
 });
 
 test('the stats line shows what each lesson measures', () => {
@@ -114,7 +113,7 @@ function roam(loop) {
     runStep(run, readWheels(loop(m.sensors())));
     if (i % 60 === 0) perSecond.push(m.S.odo - perSecond.reduce((a, b) => a + b, 0));
   }
-  return { S: m.S, perSecond, verdict: loopVerdict(m.S, cfg, 0, true) };
+  return { S: m.S, perSecond, verdict: loopVerdict(m.S, cfg, 0) };
 }
 
 const turnWhenCloser = (T, speed, spin) => (s) => (s.distance < T ? { left: spin, right: -spin } : { left: speed, right: speed });

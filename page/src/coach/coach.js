@@ -2,6 +2,7 @@
 
 import { davurevi } from './mascot.js';
 import { $ } from '../core/dom.js';
+import { byPointer } from '../core/pointer.js';
 
 export const LINES = {
   labStart: ["Read the briefing, then try it below. I'm right here!"],
@@ -55,7 +56,9 @@ export const START = {
   c6: 'Lists hold lots of values, like my sensor readings. Run it first!',
   a1: 'Welcome to Polygon Peaks! Pick a shape, then switch to Wireframe to see its triangles.',
   a2: 'Drag the sliders and watch the code change. Red is X, green is Y, blue is Z.',
-  a3: 'Tap an example, then edit the code. The object updates while you type!',
+  get a3() {
+    return byPointer('Tap', 'Click') + ' an example, then edit the code. The object updates while you type!';
+  },
   a4: 'Try every easing. Which one feels the bounciest?',
   a5: "Let's play with light! Drag the light low for long shadows.",
   a6: 'Parents carry their children. Set Earth orbit to 0 and watch the Moon!',

@@ -114,6 +114,7 @@ export function buildLoop(lab, L, art) {
   // loop is the robot reset and the run started.
   async function start() {
     closeRun();
+    setSimStatus(status, '', ''); // a new run is judged afresh
     const mine = openRealm({
       code: code.value, entry: 'loop', prelude: LOOP_STRICT, budget: LOOP_CALL_MS, openBudget: LOOP_TOP_MS, host: WHEELS_HOST,
     });
@@ -155,18 +156,21 @@ export function buildLoop(lab, L, art) {
       return false;
     }
     runStep(run, wheels);
-    if (!passed) judge();
-    return true;
+    return run.judged || judge();
   }
 
+  // The run's verdict, once; false when it ends the run.
   function judge() {
-    const v = loopVerdict(S, cfg, run.lap, status.textContent === '');
-    if (!v) return;
+    const v = loopVerdict(S, cfg, run.lap);
+    if (!v) return true;
+    run.judged = true;
     setSimStatus(status, v.text, v.pass ? 'pass' : 'fail');
-    if (v.pass) {
+    if (v.pass && !passed) {
       passed = true;
       passChallenge();
     }
+    if (v.ends) stop();
+    return !v.ends;
   }
 
   // Text is only written when it changed, which is most frames' saving.
