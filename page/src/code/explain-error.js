@@ -7,8 +7,12 @@
 //     code: the learner's program; names: the lab's own names (print, forward, obj, ...)
 //     kind: 'names' | 'calls' | 'values' | 'brackets' | 'quotes' | 'loops' | 'syntax' | 'other'
 //   errorText(explained) -> the sentence with the JavaScript text after it, on one line
+//   labErrorText(failure, code, names, prefix) -> { text, line, kind } for a lab's one
+//     status line: a mistake JavaScript names in plain words; anything else (a throw of
+//     the learner's own) after the lab's prefix, with its place
 
 import { parser } from './parser.js';
+import { placedText } from './positions.js';
 
 // Names every lab has, so `True` or `math.round` finds its match too.
 const JS_NAMES = [
@@ -233,4 +237,11 @@ export function explainError(failure, code, names) {
 
 export function errorText(ex) {
   return ex.kind === 'other' ? ex.text : ex.text + ' (' + ex.name + ')';
+}
+
+export function labErrorText(failure, code, names, prefix) {
+  const ex = explainError(failure, code, names);
+  if (ex.kind !== 'other') return { text: errorText(ex), line: ex.line, kind: ex.kind };
+  const message = typeof failure.message === 'string' ? failure.message : String(failure.error).replace(/^[A-Za-z]*Error: /, '');
+  return { text: placedText(prefix + message, failure.line), line: failure.line || 0, kind: ex.kind };
 }

@@ -1,7 +1,7 @@
 // Motion lessons: per-frame code the learner writes (a3), and keyframes with easing on
 // a ping-pong timeline with a live graph of the curve (a4).
 
-import { errorText, explainError } from '../../code/explain-error.js';
+import { labErrorText } from '../../code/explain-error.js';
 import { placedText, syntaxProblem } from '../../code/positions.js';
 import { openRealm } from '../../code/realm.js';
 import { errText } from '../../code/runner.js';
@@ -44,8 +44,7 @@ const LIVE_NAMES = ['obj', 't', 'obj.position', 'obj.rotation', 'obj.scale', 'ob
 // The error line for a failed open or call of the realm, and the line to mark if known.
 function liveFailure(res, code) {
   if (res.timedOut) return { text: placedText('Error while running: ' + LIVE_TOO_LONG, res.line), line: res.line };
-  const ex = explainError(res, code, LIVE_NAMES);
-  return { text: errorText(ex), line: ex.line };
+  return labErrorText(res, code, LIVE_NAMES, 'Error while running: ');
 }
 
 // A frame over its time three times in a row is stopped: the worker shares two cores

@@ -4,7 +4,7 @@
 // robot, so the page never waits on it and a run goes the same at any frame rate.
 
 import { openRealm } from '../../code/realm.js';
-import { errorText, explainError } from '../../code/explain-error.js';
+import { labErrorText } from '../../code/explain-error.js';
 import { placedText } from '../../code/positions.js';
 import { h } from '../../core/dom.js';
 import { coachError, coachEvent } from '../../play/coach-event.js';
@@ -56,15 +56,11 @@ export function loopStatsItems(S, cfg, lap) {
 // What a program here can use besides its own names, for "Did you mean…?".
 const LOOP_NAMES = ['loop', 's', 's.distance', 's.time', 's.lineLeft', 's.lineRight', 'left', 'right'];
 
-// What the learner reads for a failed answer of the realm: a mistake JavaScript names
-// in a beginner's words; anything else (a throw of the learner's own) as the prefix, the
-// error's message and its place. `kind` is the mistake's (explain-error.js).
+// What the learner reads for a failed answer of the realm, with the line to mark and the
+// mistake's kind (explain-error.js); a time-out keeps the lab's own words.
 export function loopProblem(res, prefix, code) {
   if (res.timedOut) return { text: placedText(prefix + LOOP_TOO_LONG, res.line), line: res.line || 0, kind: 'timeout' };
-  const ex = explainError(res, code, LOOP_NAMES);
-  if (ex.kind !== 'other') return { text: errorText(ex), line: ex.line, kind: ex.kind };
-  const message = typeof res.message === 'string' ? res.message : String(res.error).replace(/^[A-Za-z]*Error: /, '');
-  return { text: placedText(prefix + message, res.line), line: res.line || 0, kind: ex.kind };
+  return labErrorText(res, code, LOOP_NAMES, prefix);
 }
 
 export function buildLoop(lab, L, art) {
