@@ -21,7 +21,7 @@ export const LINES = {
     'My sensors found a bug. Read the red line and fix it!',
   ],
   errNames: [
-    "I don't know that name! Check its spelling: print and Print are not the same.",
+    "I don't know that name! Check its spelling: capital letters count too.",
     'Bzzt! Unknown name. Compare it letter by letter with the one you meant.',
   ],
   errCalls: ['Only functions can be called with ( ). Check the name in front of the brackets.'],
@@ -78,8 +78,8 @@ export const START = {
 // Events not listed here make the coach talk.
 export const EVENT_MOOD = {
   run: 'happy', correct: 'happy',
-  error: 'oops', timeout: 'oops',
-  errNames: 'oops', errCalls: 'oops', errValues: 'oops', errBrackets: 'oops', errQuotes: 'oops', errLoops: 'oops', fail: 'oops', wrong: 'oops', nohearts: 'oops',
+  error: 'oops', timeout: 'oops', fail: 'oops', wrong: 'oops', nohearts: 'oops',
+  errNames: 'oops', errCalls: 'oops', errValues: 'oops', errBrackets: 'oops', errQuotes: 'oops', errLoops: 'oops',
 };
 
 // Moods not listed here bob.

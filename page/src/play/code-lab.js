@@ -12,9 +12,9 @@
 //   printed() -> { lines, cut, take(message) }: a run's printed lines under the same
 //     bounds, for labs that show them when the run has ended
 //   labConsole(...).failure(f): the failure's sentence in red, its JavaScript text dimmed
-//   failureText(result, timedOutText, code, names) -> { text, detail, line, kind } for a
-//     failed run in a beginner's words (explain-error.js), or null when it did not fail;
-//     `names` are the lab's own (print, forward, ...)
+//   runFailure(result, timedOutText, code, names) -> { text, detail, line, kind, full }:
+//     a failed run in a beginner's words (explain-error.js), null when it did not fail;
+//     `names` are the lab's own (print, forward, ...); `full` is the text on one line
 //   showFailure(ed, f): marks the failure's line in the editor
 //   energyOrSay() -> whether a check may spend energy (energy.js)
 //   labRuns() -> { start(code, prelude, onMsg) -> Promise<result | null>, stop() }: the
@@ -22,8 +22,8 @@
 //     messages are dropped
 // Labs that call learner code again and again use code/realm.js beside this.
 
-import { OUTPUT_CUT, OUTPUT_LIMITS, OUTPUT_REST, outputCap } from '../code/output-cap.js';
 import { errorText, explainError } from '../code/explain-error.js';
+import { OUTPUT_CUT, OUTPUT_LIMITS, OUTPUT_REST, outputCap } from '../code/output-cap.js';
 import { placedText } from '../code/positions.js';
 import { runCode, warmRunner } from '../code/runner.js';
 import { h } from '../core/dom.js';
@@ -114,7 +114,7 @@ export function printed() {
   return run;
 }
 
-export function failureText(result, timedOutText, code, names) {
+export function runFailure(result, timedOutText, code, names) {
   if ('error' in result) {
     const ex = explainError(result, code, names);
     return { text: ex.text, detail: ex.kind === 'other' ? '' : ex.name, line: ex.line, kind: ex.kind, full: errorText(ex) };

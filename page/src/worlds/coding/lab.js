@@ -4,7 +4,7 @@
 import { h } from '../../core/dom.js';
 import { coachError, coachEvent } from '../../play/coach-event.js';
 import {
-  draftEditor, energyOrSay, failureText, labConsole, labRuns, printed, runRow, showFailure,
+  draftEditor, energyOrSay, labConsole, labRuns, printed, runFailure, runRow, showFailure,
 } from '../../play/code-lab.js';
 import { challengeBox } from '../../play/lab-frame.js';
 import { levelMistake, passChallenge } from '../../play/level.js';
@@ -18,7 +18,7 @@ const CODING_NAMES = ['print', 'console.log', 'console'];
 // line. Returns the failure, or null.
 function showRun(con, ed, run, result, code) {
   con.clear();
-  const failed = failureText(result, TIMEOUT_LINE, code, CODING_NAMES);
+  const failed = runFailure(result, TIMEOUT_LINE, code, CODING_NAMES);
   if (!run.lines.length && !failed) con.line('(nothing printed)', 'dim', '');
   for (const line of run.lines) con.print(line);
   if (run.cut) con.cut();

@@ -6,7 +6,7 @@ import { h } from '../../core/dom.js';
 import { plural } from '../../core/words.js';
 import { coachError, coachEvent } from '../../play/coach-event.js';
 import {
-  draftEditor, failureText, labConsole, labDraft, labRuns, runRow, showFailure,
+  draftEditor, labConsole, labDraft, labRuns, runFailure, runRow, showFailure,
 } from '../../play/code-lab.js';
 import { challengeBox } from '../../play/lab-frame.js';
 import { passChallenge } from '../../play/level.js';
@@ -60,7 +60,7 @@ export function buildCommands(lab, L, art) {
   }
 
   function onResult(res, pairs, text) {
-    const failed = failureText(res, CMD_TEXT.tooLong, text, CMD_KNOWN);
+    const failed = runFailure(res, CMD_TEXT.tooLong, text, CMD_KNOWN);
     if (failed) {
       con.failure(failed);
       showFailure(code, failed);
