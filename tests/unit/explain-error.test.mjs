@@ -74,6 +74,10 @@ test('the names a lab gives are suggested, its own first; no suggestion when not
     ['sin', ['print', 'Math.sin'], null],
   ];
   for (const [word, known, want] of CASES) assert.equal(nearestName(word, known), want, word);
+  // A clumsy or hostile program's huge names are never compared letter by letter (which
+  // would hold the page for minutes).
+  const huge = 'a'.repeat(100000);
+  assert.equal(nearestName(huge + 'b', [huge + 'c', 'print']), null);
 });
 
 test('a failure with no place still reads as a sentence', () => {

@@ -24,6 +24,7 @@ const JS_NAMES = [
 const OPEN = { '(': ')', '[': ']', '{': '}' };
 const CLOSE = { ')': '(', ']': '[', '}': '{' };
 const CURLY_QUOTES = '\u201c\u201d\u2018\u2019';
+const NAME_MAX = 64;
 
 // Edits between two words (insert, delete, change, or swap two neighbours).
 function editDistance(a, b) {
@@ -48,7 +49,9 @@ export function nearestName(word, known) {
   const most = word.length <= 3 ? 1 : 2;
   let best = null;
   let bestD = most + 1;
-  for (const k of others) {
+  // Names far apart in length, or past any sensible length, are never a typo's match, and
+  // skipping them keeps a huge name from costing the page's thread.
+  for (const k of others.filter((n) => Math.abs(n.length - word.length) <= most && n.length <= NAME_MAX)) {
     const dist = editDistance(word.toLowerCase(), k.toLowerCase());
     if (dist < bestD) {
       best = k;
