@@ -63,6 +63,9 @@ test('each event sets its mood, motion and one of its lines', async () => {
     { ev: 'fail', mood: 'oops', cls: 'spr shake' },
     { ev: 'wrong', mood: 'oops', cls: 'spr shake' },
     { ev: 'nohearts', mood: 'oops', cls: 'spr shake' },
+    // Each kind of coding mistake has lines of its own.
+    { ev: 'errNames', mood: 'oops', cls: 'spr shake' },
+    { ev: 'errBrackets', mood: 'oops', cls: 'spr shake' },
   ];
   for (const c of cases) {
     await o.q(`coachEvent('${c.ev}')`);

@@ -84,11 +84,12 @@ test('r3: programs that do not start, errors inside loop, Stop, and the draft', 
   assert.equal((await read(o)).stats, stopped, 'time stays frozen after Stop');
   // Programs that cannot start leave the robot where it stopped.
   const cases = [
-    ['// mine\nfunction loop(s) { return { left: 1, right: 1 };', /^Error: SyntaxError: Unexpected token \(line 2, column 49\)$/, 2],
-    ['function loop(s) {\n  with (s) {}\n}', /^Error: SyntaxError: 'with' in strict mode \(line 2, column 3\)$/, 2],
+    ['// mine\nfunction loop(s) { return { left: 1, right: 1 };',
+      /^Line 2: the `\{` here is never closed\. Add a `\}` where this block ends\. \(SyntaxError: Unexpected token\)$/, 2],
+    ['function loop(s) {\n  with (s) {}\n}', /^Line 2: JavaScript cannot read this line near column 3\. .* \(SyntaxError: 'with' in strict mode\)$/, 2],
     ['function lop(s) { return { left: 1, right: 1 }; }', /^Error: Write a function called loop\(s\)\.$/, 0],
     ['const loop = 5;', /^Error: Write a function called loop\(s\)\.$/, 0],
-    ['undeclared = 3; function loop(s) { return { left: 1, right: 1 }; }', /^Error: undeclared is not defined \(line 1\)$/, 1],
+    ['undeclared = 3; function loop(s) { return { left: 1, right: 1 }; }', /^Line 1: JavaScript does not know `undeclared`\. /, 1],
     ['let a = 1;\nthrow new Error("at the top"); function loop() {}', /^Error: at the top \(line 2\)$/, 2],
   ];
   for (const [text, msg, mark] of cases) {
@@ -110,6 +111,13 @@ test('r3: programs that do not start, errors inside loop, Stop, and the draft', 
   assert.equal(r.msg, 'Error inside loop: too far (line 1)');
   assert.deepEqual(await markedLine(page), { line: 1, title: r.msg });
   assert.equal(r.msgClass, 'status fail');
+  // A misspelt name inside loop is said in plain words, with the name it most likely meant.
+  await runProgram(o, 'function loop(s) {\n  if (distance < 30) return { left: -50, right: 50 };\n  return { left: 50, right: 50 };\n}');
+  await seconds(page, 0.1);
+  r = await read(o);
+  assert.equal(r.msg, 'Line 2: JavaScript does not know `distance`. Did you mean `s.distance`? (ReferenceError: distance is not defined)');
+  assert.deepEqual(await markedLine(page), { line: 2, title: r.msg });
+  assert.match(await q(`$('#coachText').textContent`), /name/);
   // Every edit is the draft at once; Reset code brings back the starter.
   await page.fill('#lvBody .cm-content', 'function loop(s) { return { left: 9, right: 9 }; } // mine');
   assert.equal(await q(`store.get('quillora:draft:r3')`), 'function loop(s) { return { left: 9, right: 9 }; } // mine');

@@ -86,20 +86,22 @@ test('the sensor view prints the record with a space after commas and colons', (
   assert.equal(sensorText({ distance: 200, time: 1.5 }), 's = {"distance": 200, "time": 1.5}');
 });
 
-test('a failed answer reads as the lab has always shown it: the message, its place, a syntax error by name', () => {
+test('a failed answer: a mistake JavaScript names in a beginner\'s words, a throw of the learner\'s own with the prefix and its place', () => {
+  const UNCLOSED = '// mine\nfunction loop(s) { return { left: 1, right: 1 };';
   const cases = [
-    [{ error: 'ReferenceError: undeclared is not defined', message: 'undeclared is not defined', line: 1 }, 'Error: ',
-      'Error: undeclared is not defined (line 1)', 1, false],
-    [{ error: 'RangeError: too far', message: 'too far', line: 3 }, 'Error inside loop: ', 'Error inside loop: too far (line 3)', 3, false],
-    [{ error: 'Error: Error: twice', message: 'Error: twice' }, 'Error: ', 'Error: Error: twice', 0, false],
-    [{ error: 'DataCloneError: could not be cloned.' }, 'Error inside loop: ', 'Error inside loop: could not be cloned.', 0, false],
-    [{ error: 'SyntaxError: Unexpected token', line: 2, column: 49 }, 'Error: ', 'Error: SyntaxError: Unexpected token (line 2, column 49)', 2, false],
-    [{ error: 'a thrown string', message: 'a thrown string' }, 'Error inside loop: ', 'Error inside loop: a thrown string', 0, false],
-    [{ error: 'Oops: kept as thrown', message: 'Oops: kept as thrown' }, 'Error: ', 'Error: Oops: kept as thrown', 0, false],
-    [{ timedOut: true, line: 2 }, 'Error inside loop: ', 'Error inside loop: Your code ran too long. Is there a loop that never ends? (line 2)', 2, true],
-    [{ timedOut: true }, 'Error: ', 'Error: Your code ran too long. Is there a loop that never ends?', 0, true],
+    [{ error: 'ReferenceError: distance is not defined', message: 'distance is not defined', line: 1 }, 'Error: ', 'let d = distance;',
+      'Line 1: JavaScript does not know `distance`. Did you mean `s.distance`? (ReferenceError: distance is not defined)', 1, 'names'],
+    [{ error: 'SyntaxError: Unexpected token', line: 2, column: 49 }, 'Error: ', UNCLOSED,
+      'Line 2: the `{` here is never closed. Add a `}` where this block ends. (SyntaxError: Unexpected token)', 2, 'brackets'],
+    [{ error: 'RangeError: too far', message: 'too far', line: 3 }, 'Error inside loop: ', '', 'Error inside loop: too far (line 3)', 3, 'other'],
+    [{ error: 'Error: Error: twice', message: 'Error: twice' }, 'Error: ', '', 'Error: Error: twice', 0, 'other'],
+    [{ error: 'DataCloneError: could not be cloned.' }, 'Error inside loop: ', '', 'Error inside loop: could not be cloned.', 0, 'other'],
+    [{ error: 'a thrown string', message: 'a thrown string' }, 'Error inside loop: ', '', 'Error inside loop: a thrown string', 0, 'other'],
+    [{ error: 'Oops: kept as thrown', message: 'Oops: kept as thrown' }, 'Error: ', '', 'Error: Oops: kept as thrown', 0, 'other'],
+    [{ timedOut: true, line: 2 }, 'Error inside loop: ', '', 'Error inside loop: Your code ran too long. Is there a loop that never ends? (line 2)', 2, 'timeout'],
+    [{ timedOut: true }, 'Error: ', '', 'Error: Your code ran too long. Is there a loop that never ends?', 0, 'timeout'],
   ];
-  for (const [res, prefix, text, line, timedOut] of cases) assert.deepEqual(loopProblem(res, prefix), { text, line, timedOut }, text);
+  for (const [res, prefix, code, text, line, kind] of cases) assert.deepEqual(loopProblem(res, prefix, code), { text, line, kind }, text);
 });
 
 // The room lesson played for 20 s in the lab's fixed steps; how far the robot went in

@@ -21,6 +21,15 @@ export const LINES = {
     'Bzzt! Error detected. Check your quotes, brackets and semicolons.',
     'My sensors found a bug. Read the red line and fix it!',
   ],
+  errNames: [
+    "I don't know that name! Check its spelling: capital letters count too.",
+    'Bzzt! Unknown name. Compare it letter by letter with the one you meant.',
+  ],
+  errCalls: ['Only functions can be called with ( ). Check the name in front of the brackets.'],
+  errValues: ['Something has no value yet. Look at the name just before the dot.'],
+  errBrackets: ['Every ( needs a ), every [ a ] and every { a }. Count them around the marked line!'],
+  errQuotes: ['Text starts and ends with the same straight quote. Is one missing?'],
+  errLoops: ['Something repeats the wrong way. Check the loop or the function on the marked line.'],
   timeout: [
     'I stopped your program: it was still going. Is there a loop that never ends?',
     'Bzzt, that run went on and on! Check that every loop has a way to stop.',
@@ -73,6 +82,7 @@ export const START = {
 export const EVENT_MOOD = {
   run: 'happy', correct: 'happy',
   error: 'oops', timeout: 'oops', fail: 'oops', wrong: 'oops', nohearts: 'oops',
+  errNames: 'oops', errCalls: 'oops', errValues: 'oops', errBrackets: 'oops', errQuotes: 'oops', errLoops: 'oops',
 };
 
 // Moods not listed here bob.
