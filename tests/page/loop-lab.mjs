@@ -39,15 +39,16 @@ export function read(o) {
   });
 }
 
-// Polls from here, in real time: loop's answers come from a worker, not from the page's
-// clock, which a test may hold still.
+// Polls in real time, inside the page on the timers a faked clock leaves alone: loop's
+// answers come from a worker, not from the page's clock, which a test may hold still.
+// (From here, each poll was a round trip to the browser every 5 ms.)
 export async function until(page, fn, arg, what) {
-  const end = Date.now() + 15000;
-  for (;;) {
-    const got = await page.evaluate(fn, arg);
-    if (got) return got;
-    if (Date.now() > end) throw new Error('waited in vain for ' + what);
-    await new Promise((go) => setTimeout(go, 5));
+  try {
+    const got = await page.waitForFunction(fn, arg, { polling: 5, timeout: 15000 });
+    return await got.jsonValue();
+  } catch (err) {
+    if (err.name === 'TimeoutError') throw new Error('waited in vain for ' + what);
+    throw err;
   }
 }
 
