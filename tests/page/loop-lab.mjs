@@ -64,7 +64,7 @@ export async function seconds(page, n) {
     const sim = window.__sim;
     const running = () => document.querySelector(run).textContent === 'Stop ■';
     // One turn of the task queue, where the worker's answer comes in; after the first
-    // few, naps of 2 ms, so that a slow answer is not waited for by spinning.
+    // fifty, naps of 2 ms, so that a slow answer is not waited for by spinning.
     const turn = new MessageChannel();
     const nextTask = () => new Promise((go) => { turn.port1.onmessage = go; turn.port2.postMessage(0); });
     const nap = () => new Promise((go) => builtins.setTimeout(go, 2));
