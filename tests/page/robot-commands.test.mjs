@@ -3,7 +3,7 @@
 // runs that overlap, late results, and messages the program sends past the checks.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { APP, launchBrowser, openPage, finishPage, tap, codeText, markedLine } from './harness.mjs';
+import { APP, launchBrowser, openPage, finishPage, tap, codeText, markedLine, stepClock } from './harness.mjs';
 
 const NOW = '2026-03-02T10:00:00Z';
 const R2 = 2;
@@ -33,8 +33,8 @@ function read(o) {
 }
 
 // Simulated seconds in frames of 0.05 s, the frame step's cap.
-async function seconds(page, n) {
-  for (let i = 0; i < Math.round(n / 0.05); i++) await page.clock.fastForward(50);
+function seconds(page, n) {
+  return stepClock(page, Math.round(n / 0.05), 50);
 }
 
 // Runs the program and waits until its result is shown. The worker runs in real time;
