@@ -19,6 +19,7 @@ import { $, h } from '../core/dom.js';
 import { loadSavedRecords, onGameChange } from '../core/records.js';
 import { useLevelIds } from '../core/store.js';
 import { renderMap } from '../map/map.js';
+import { linkPractice } from '../map/practice-node.js';
 import { warmEditorWhenIdle } from '../play/code-editor.js';
 import { cur } from '../play/level.js';
 import { attachSessionHandlers, closeLevel, onLevelClose, useCatalogue } from '../play/session.js';
@@ -85,6 +86,7 @@ function bootApp() {
   useCatalogue(TRACKS, LEVELS);
   onGameChange(renderHud);
   onLevelClose(() => renderMap());
+  linkPractice();
   attachSessionHandlers();
   attachTabs();
   watchOtherWindows();
