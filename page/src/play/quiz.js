@@ -105,8 +105,8 @@ function outOfEnergy(run) {
   return !run.lv.free && !run.judged && !hasEnergy();
 }
 
-// With an empty meter a panel above Check tells when the next cell comes and offers
-// practice, which earns one now; it goes as soon as a cell is back.
+// Check's state, and with an empty meter a panel above it that tells when the next cell
+// comes and offers practice, which earns one now; it goes as soon as a cell is back.
 function showEnergy(run) {
   if (run.at !== cur || !run.check) return;
   const out = outOfEnergy(run);
@@ -205,7 +205,7 @@ function answerField(run) {
     'aria-label': 'Your answer',
     oninput: () => {
       run.answer = field.value.trim() ? field.value : null;
-      run.check.disabled = !canJudge(run);
+      showEnergy(run);
     },
     onkeydown: (e) => {
       if (e.key !== 'Enter' || run.check.disabled) return;
@@ -228,7 +228,7 @@ function optionGroup(run, qn) {
   function choose(i) {
     buttons.forEach((b, j) => b.setAttribute('aria-pressed', String(j === i)));
     run.answer = i;
-    run.check.disabled = !canJudge(run);
+    showEnergy(run);
   }
   run.options = buttons;
   return h('div', { class: 'opts', role: 'group', 'aria-label': 'Answers' }, buttons);
