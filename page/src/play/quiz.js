@@ -48,12 +48,12 @@ export function renderQuiz(lv, body) {
     judged: false,
     box: h('div', { class: 'quiz' }),
   };
-  startRun(run, body);
+  placeRun(run, body);
 }
 
 // Puts the run into the level body with its keys and energy watch, at the question it is on;
 // a run coming back from practice keeps the answer it had.
-function startRun(run, body) {
+function placeRun(run, body) {
   const kept = run.answer;
   body.append(run.box);
   const onKey = (e) => {
@@ -134,7 +134,7 @@ function energyPanel(run) {
 }
 
 function practiseFromQuiz(run) {
-  practiseThenResume(run.at.t, { record: run.at, render: (lv, body) => startRun(run, body) });
+  practiseThenResume(run.at.t, { record: run.at, render: (lv, body) => placeRun(run, body) });
 }
 
 // The digits shown beside the answers choose them, unless a key is being typed into a field.
