@@ -51,8 +51,9 @@ export const LINES = {
     "Close! I'll ask that one again later.",
   ],
   nohearts: [
-    'My batteries are empty! 🔋 One cell recharges every 10 minutes. Finishing a level also gives one back.',
+    'My batteries are empty! 🔋 Practise questions you missed to earn a cell now, or wait: one cell recharges every 10 minutes.',
   ],
+  resume: ['Welcome back! Your quiz is just as you left it. ⚡'],
 };
 
 // Opening line of each lab lesson; quizzes open with a line from LINES instead.

@@ -28,6 +28,7 @@ export const HABIT_LINES = {
   ],
   practiceStart: ['Practice time! These are questions you missed before. No energy needed.'],
   practiceDone: ['Practice complete! Here is a fresh energy cell. 🔋'],
+  practiceDoneFull: ['Practice complete! Your energy is already full. 🔋'],
   levelUp: ['LEVEL UP! You are getting stronger! 🏅'],
   world: ['You finished the whole world! 🏆'],
 };
