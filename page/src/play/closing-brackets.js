@@ -53,7 +53,8 @@ function skipQuoted(text, i, quote) {
 // `before` and `after` are the whole text without and with `inserted`, which ends at `end`
 // in `after`. When `inserted` ends with a closing bracket, the next text after it is the
 // same bracket (blanks between) and the text now has one closer too many of that kind,
-// returns { from, to }: the blanks and the bracket that follow, to be taken out. Else null.
+// returns the changes to `after` that take out the blanks and the bracket that follow; a
+// closer that starts its line gets the indent of the one it replaces. Else null.
 export function doubledCloser(before, after, inserted, end) {
   const closer = inserted.trimEnd().slice(-1);
   const opener = CLOSERS[closer];
@@ -62,5 +63,17 @@ export function doubledCloser(before, after, inserted, end) {
   if (next < 0 || after[end + next] !== closer) return null;
   const now = bracketBalance(after)[opener];
   if (now >= 0 || now >= bracketBalance(before)[opener]) return null;
-  return { from: end, to: end + next + 1 };
+  const old = end + next;
+  const changes = [{ from: end, to: old + 1, insert: '' }];
+  const typed = lineIndent(after, after.lastIndexOf(closer, end - 1));
+  const kept = lineIndent(after, old);
+  if (typed && kept && typed.text !== kept.text) changes.unshift({ from: typed.from, to: typed.to, insert: kept.text });
+  return changes;
+}
+
+// The blanks before position `at` on its line, when only blanks come before it there.
+function lineIndent(text, at) {
+  const from = text.lastIndexOf('\n', at - 1) + 1;
+  const lead = text.slice(from, at);
+  return /^[ \t]*$/.test(lead) ? { from, to: at, text: lead } : null;
 }

@@ -81,12 +81,13 @@ export function codeSwap(ed, cleared) {
     say();
   });
   function undo(e) {
+    // A key press on Undo leaves the learner in their code; a tap keeps the keyboard away.
+    const keyed = e.currentTarget.matches(':focus-visible');
     const text = own;
     own = null;
     set(text);
     say(SWAP_TEXT.back);
-    // A key press on Undo leaves the learner in their code; a tap keeps the keyboard away.
-    if (e.currentTarget.matches(':focus-visible')) ed.view.focus();
+    if (keyed) ed.view.focus();
   }
   return {
     notice,

@@ -71,9 +71,9 @@ const noDoubledClosers = EditorState.transactionFilter.of((tr) => {
     single = { end: toB, inserted: text.toString() };
   });
   if (count !== 1 || !single.inserted) return tr;
-  const cut = doubledCloser(tr.startState.doc.toString(), tr.newDoc.toString(), single.inserted, single.end);
-  if (!cut) return tr;
-  return [tr, { changes: cut, sequential: true }];
+  const changes = doubledCloser(tr.startState.doc.toString(), tr.newDoc.toString(), single.inserted, single.end);
+  if (!changes) return tr;
+  return [tr, { changes, sequential: true }];
 });
 
 // Wrapped lines on narrow screens; the wrapped part is indented by the CSS.
