@@ -154,6 +154,7 @@ test('a3: examples and Reset code offer the learner\'s own code back; the first 
   assert.equal(await codeText(o, box), mine);
   assert.equal(await draft(page, 'a3'), mine);
   assert.equal(await page.locator('#lvBody .cm-focused').count(), 0, 'a click leaves the focus off the editor');
+  assert.equal(await page.locator('#lvBody .seg [aria-pressed="true"]').count(), 0, 'no example stays pressed');
   await closeLevel(page);
 });
 

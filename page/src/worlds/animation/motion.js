@@ -138,9 +138,14 @@ export function setupLiveCode(scene, ctrls, g) {
     clearTimeout(timer);
     compile();
   };
-  seg(ctrls, 'Examples', Object.keys(LIVE_CODE_EXAMPLES), null, (name) => put(LIVE_CODE_EXAMPLES[name], SWAP_TEXT.example(name)));
-  // Compiled once typing pauses (the draft is stored at once).
+  const examples = seg(ctrls, 'Examples', Object.keys(LIVE_CODE_EXAMPLES), null,
+    (name) => put(LIVE_CODE_EXAMPLES[name], SWAP_TEXT.example(name)));
+  // Compiled once typing pauses (the draft is stored at once). An example stays pressed
+  // only while the code is that example.
   ed.onChange(() => {
+    for (const b of examples.querySelectorAll('[aria-pressed="true"]')) {
+      if (ed.value !== LIVE_CODE_EXAMPLES[b.textContent]) b.setAttribute('aria-pressed', 'false');
+    }
     clearTimeout(timer);
     timer = setTimeout(compile, 250);
   });
