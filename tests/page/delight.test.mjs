@@ -284,7 +284,9 @@ test('the ring on a phone keeps its numbers and unit, and a tap opens the choice
   const o = await start({}, { viewport: { width: 390, height: 844 }, touch: true });
   const { page } = o;
   const ringButton = page.getByRole('button', { name: /^Daily goal:/ });
-  assert.equal((await ringButton.innerText()).replace(/\s+/g, ' ').trim(), '0 / 50 XP');
+  assert.equal((await ringButton.innerText()).replace(/\s+/g, ' ').trim(), '0 / 50 XP today');
+  const [box, bar] = await page.evaluate(() => [document.getElementById('gSound').getBoundingClientRect().right, innerWidth]);
+  assert.ok(box <= bar, 'the whole bar fits');
   await ringButton.tap();
   const choices = page.locator('#goalPop button');
   assert.equal(await choices.count(), 3);

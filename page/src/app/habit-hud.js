@@ -12,7 +12,7 @@ export function renderHabits() {
   const pill = document.getElementById('gGoalPill');
   if (pill) {
     document.getElementById('gGoalArc').style.strokeDasharray = Math.round(ring.frac * 100) + ' 100';
-    document.getElementById('gGoal').textContent = ring.xp + ' / ' + ring.goal;
+    document.getElementById('gGoal').textContent = ring.xp + '\u2009/\u2009' + ring.goal; // thin spaces: narrow bars
     pill.setAttribute('aria-label', 'Daily goal: ' + ring.xp + ' of ' + ring.goal + ' XP today');
     pill.classList.toggle('met', ring.frac >= 1);
   }
