@@ -1,12 +1,13 @@
 // 1050 local clients that pipeline requests for the page and never read the answers:
 // their connections are closed once an answer waits 10 s, and make room first for
-// newcomers, so every heartbeat is answered at once and the launcher lives on.
+// newcomers, so every heartbeat is answered at once and the launcher lives on. (One such
+// client alone, waiting out the 10 s, is in deadlines.test.mjs, which needs no browser slot.)
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { readdirSync } from 'node:fs';
 import { Worker } from 'node:worker_threads';
 import {
-  HOST, PORT, connect, fakeOpener, isRunning, lapse, performance, request, sleep, startLauncher, waitListening,
+  HOST, PORT, fakeOpener, isRunning, lapse, performance, request, sleep, startLauncher, waitListening,
 } from './launcher.mjs';
 
 const CLIENTS = 1050;
@@ -55,31 +56,9 @@ parentPort.on('message', () => {
 });
 `;
 
-test('a client that does not take its answer within 10 s is closed', async (t) => {
+test('1050 clients that never read their answers leave every heartbeat answered within a second', async (t) => {
   launcher = startLauncher({ path: opener.dir });
   await waitListening(launcher);
-  const socket = await connect();
-  socket.pause();
-  socket.on('error', () => {});
-  const since = performance.now();
-  socket.write(REQUEST.repeat(64));
-  // It learns of the close when it next writes: a little, every 100 ms.
-  const nudge = setInterval(() => socket.write('X'), 100);
-  const closed = new Promise((resolve) => socket.once('close', () => resolve((performance.now() - since) / 1000)));
-  try {
-    const seconds = await Promise.race([closed, lapse(20000)]);
-    assert.ok(seconds, 'still open after 20 s');
-    t.diagnostic(`closed after ${seconds.toFixed(1)} s`);
-    // The answers that fit in the buffers went out at once; the next one waited 10 s.
-    assert.ok(seconds >= 9.5 && seconds < 12, `closed after ${seconds} s`);
-    assert.equal((await request('/ping')).status, 204);
-  } finally {
-    clearInterval(nudge);
-    socket.destroy();
-  }
-});
-
-test('1050 clients that never read their answers leave every heartbeat answered within a second', async (t) => {
   const flood = new Worker(FLOOD, { eval: true, workerData: { host: HOST, port: PORT, count: CLIENTS, REQUEST } });
   try {
     // The flood is on once the launcher holds a full table.

@@ -1,6 +1,7 @@
-// Many idle or slow connections, and a descriptor limit: the launcher raises the limit
-// it may, keeps below it by closing the connections that have waited longest, and
-// closes connections that are slow to send a request or idle for too long.
+// Many idle connections and a descriptor limit: the launcher raises the limit it may and
+// keeps below it by closing the connections that have waited longest. (Connections slow
+// to send a request or idle too long are in deadlines.test.mjs, which waits in real time
+// without a browser slot.)
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { readdirSync, readFileSync } from 'node:fs';
@@ -8,7 +9,6 @@ import {
   connect, fakeOpener, isRunning, lapse, performance, request, sleep, startLauncher, waitListening, waitPortFree,
 } from './launcher.mjs';
 
-const OWN_HOST = 'Host: 127.0.0.1:47813\r\n';
 const opener = fakeOpener();
 const running = [];
 after(() => {
@@ -101,51 +101,4 @@ test('the soft descriptor limit is raised to the hard one', async () => {
   assert.match(limits, /^Max open files\s+2048\s+2048\s/m);
   launcher.stop();
   await launcher.exited;
-});
-
-test('a request must arrive within 30 s: slow headers and idle connections are closed', async (t) => {
-  const launcher = await start();
-  await waitListening(launcher);
-  const closedAfter = (socket, since) => new Promise((resolve) => {
-    socket.once('close', () => resolve((performance.now() - since) / 1000));
-  });
-  const sockets = [];
-  const opened = async () => {
-    const socket = await connect();
-    sockets.push(socket);
-    return socket;
-  };
-  // The page's heartbeats keep the launcher alive meanwhile, each on a new connection.
-  const beats = setInterval(() => request('/ping').catch(() => {}), 4000);
-  let drip = null;
-  try {
-    // One sends a header line every 5 s and never finishes; one is served, then idle;
-    // one sends nothing at all.
-    const slow = await opened();
-    const slowClosed = closedAfter(slow, performance.now());
-    slow.write(`GET / HTTP/1.1\r\n${OWN_HOST}`);
-    drip = setInterval(() => slow.write('X-Drip: 1\r\n'), 5000);
-    const served = await opened();
-    served.write(`GET /ping HTTP/1.1\r\n${OWN_HOST}\r\n`);
-    const answer = await Promise.race([
-      new Promise((resolve) => { served.once('data', () => resolve('answered')); served.once('close', () => resolve('closed')); }),
-      lapse(10000).then(() => 'nothing'),
-    ]);
-    assert.equal(answer, 'answered', `the served connection: ${answer}; launcher said ${launcher.stderr()}`);
-    const servedClosed = closedAfter(served, performance.now());
-    const silent = await opened();
-    const silentClosed = closedAfter(silent, performance.now());
-    const seconds = await Promise.race([Promise.all([slowClosed, servedClosed, silentClosed]), lapse(45000)]);
-    assert.ok(seconds, 'a connection was still open 45 s on');
-    t.diagnostic(`closed after ${seconds.map((s) => s.toFixed(1)).join(', ')} s`);
-    for (const [what, s] of [['slow header', seconds[0]], ['idle after an answer', seconds[1]], ['silent', seconds[2]]]) {
-      assert.ok(s >= 29.5 && s < 33, `${what}: closed after ${s} s`);
-    }
-    assert.ok(isRunning(launcher));
-  } finally {
-    // Nothing of this test may keep the process alive once it has failed.
-    clearInterval(drip);
-    clearInterval(beats);
-    sockets.forEach((s) => s.destroy());
-  }
 });

@@ -76,6 +76,13 @@ describe('choosing the browser', { skip: SKIP }, () => {
     return code;
   }
 
+  // Every start of a launcher run that has ended: each program it started has logged
+  // itself once it has ended too (the fakes end right after).
+  async function startsOfRun() {
+    await wine.awaitIdle();
+    return log.starts();
+  }
+
   function plant(files, dirs = []) {
     for (const file of files) planted.push(wine.plant(fake, file));
     for (const dir of dirs) {
@@ -133,7 +140,7 @@ describe('choosing the browser', { skip: SKIP }, () => {
       plant(c.files(), c.dirs ? c.dirs() : []);
       try {
         assert.equal(await runLauncher({ unset: c.unset }), 0, 'the launcher ends with status 0');
-        const starts = await log.awaitStarts(1);
+        const starts = await startsOfRun();
         assert.deepEqual(starts.map((s) => s.exe.toLowerCase()), [c.started().toLowerCase()],
           'exactly one program is started');
         const isHandler = c.started() === RUNDLL;
@@ -150,7 +157,7 @@ describe('choosing the browser', { skip: SKIP }, () => {
     plant([EDGE_86]);
     try {
       assert.equal(await runLauncher({ env: { QUILLORA_FAKE_MARK: 'from the launcher' } }), 0);
-      const [start] = await log.awaitStarts(1);
+      const [start] = await startsOfRun();
       assert.equal(start.line, `"${EDGE_86}" ${APP_ARGS.join(' ')}`);
       assert.deepEqual(start.streams, NUL_STREAMS);
       assert.equal(start.mark, 'from the launcher');

@@ -1,9 +1,12 @@
-# The Windows tests: each wine test file makes its own wine prefix (tens of seconds on a
-# busy machine, keeping a core busy like a browser) and waits out the launcher's idle end;
-# only one runs wine at a time.
+# The Windows tests: each wine test file starts from its own copy of one wine prefix, made
+# once for the suite by windows.prefix (wineboot: tens of seconds on a busy machine, and a
+# browser slot as it works a core), and waits out the launcher's idle end; only one runs
+# wine at a time.
+set(wine_template ${CMAKE_BINARY_DIR}/wine-prefix)
 foreach(name windows.serve windows.browser)
   if(TEST ${name})
     set_tests_properties(${name} PROPERTIES TIMEOUT 900 RESOURCE_LOCK wine RESOURCE_GROUPS browsers:1)
+    set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "QUILLORA_WINE_TEMPLATE=${wine_template}")
   endif()
 endforeach()
 
@@ -14,4 +17,7 @@ if(MINGW_CXX)
   add_test(NAME windows.build COMMAND ${CMAKE_COMMAND} --build ${CMAKE_SOURCE_DIR}/build-win -j 2)
   set_tests_properties(windows.build PROPERTIES FIXTURES_SETUP windows_programs
     COST 500 RESOURCE_GROUPS browsers:1)
+  add_test(NAME windows.prefix COMMAND ${NODE} ${CMAKE_CURRENT_LIST_DIR}/make-prefix.mjs ${wine_template})
+  set_tests_properties(windows.prefix PROPERTIES FIXTURES_SETUP windows_programs
+    COST 450 RESOURCE_GROUPS browsers:1 TIMEOUT 600)
 endif()

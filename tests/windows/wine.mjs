@@ -3,7 +3,8 @@
 // port is fixed and other tests use it too).
 import { spawn, spawnSync } from 'node:child_process';
 import {
-  cpSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync,
+  copyFileSync, cpSync, existsSync, linkSync, mkdirSync, mkdtempSync, readdirSync, readFileSync,
+  readlinkSync, rmSync, symlinkSync, writeFileSync,
 } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { performance } from 'node:perf_hooks';
@@ -27,36 +28,32 @@ export function ownNetwork() {
 // The Windows name of a Linux path (wine's Z: drive is the Linux root).
 export const winPath = (path) => `Z:${path.replaceAll('/', '\\')}`;
 
+function wineEnv(prefix) {
+  return {
+    ...process.env,
+    WINEPREFIX: prefix,
+    WINEDEBUG: '-all',
+    // No Mono or Gecko prompts; and wine's own URL handler may never reach a real browser.
+    WINEDLLOVERRIDES: 'mscoree,mshtml=;winebrowser.exe=d',
+  };
+}
+
 export class Wine {
   constructor() {
     this.dir = mkdtempSync('/tmp/quillora-wine-');
-    this.env = {
-      ...process.env,
-      WINEPREFIX: this.dir,
-      WINEDEBUG: '-all',
-      // No Mono or Gecko prompts; and wine's own URL handler may never reach a real browser.
-      WINEDLLOVERRIDES: 'mscoree,mshtml=;winebrowser.exe=d',
-    };
+    this.env = wineEnv(this.dir);
     this.children = new Set();
   }
 
-  // Makes the prefix (tens of seconds on a busy machine). On a loaded machine wineboot
-  // has once ended with status 1 and no reason given; one more try in an emptied prefix
-  // tells that apart from a wine that cannot make one.
+  // Makes the prefix: a copy of the suite's template when there is one (QUILLORA_WINE_TEMPLATE,
+  // made once by the windows.prefix entry), else a prefix of its own from wineboot.
   init() {
-    const boot = () => spawnSync('wine', ['wineboot', '--init'],
-      { env: this.env, encoding: 'utf8', timeout: 240000 });
-    let r = boot();
-    if (r.status !== 0) {
-      const first = `${r.error || ''}${r.stderr}`;
-      console.error(`wineboot failed, trying once more: ${first}`);
-      spawnSync('wineserver', ['-k'], { env: this.env, timeout: 60000 });
-      rmSync(this.dir, { recursive: true, force: true });
-      mkdirSync(this.dir);
-      r = boot();
-      assert.equal(r.status, 0, `wineboot failed twice: ${first}\n${r.error || ''}${r.stderr}`);
+    const template = process.env.QUILLORA_WINE_TEMPLATE;
+    if (template && isTemplate(template)) {
+      copyPrefix(template, this.dir);
+      return this;
     }
-    spawnSync('wineserver', ['-w'], { env: this.env, timeout: 60000 });
+    bootPrefix(this.env);
     return this;
   }
 
@@ -108,6 +105,21 @@ export class Wine {
     return JSON.parse(line);
   }
 
+  // Resolves once no program of this prefix is running but wine's own (wineserver and
+  // what runs from C:\windows). A program's start returns once the new process is running,
+  // so after a program that starts others has ended, this waits for all it started.
+  async awaitIdle(ms = 15000) {
+    const end = performance.now() + ms;
+    const busy = () => processesOf(this.dir)
+      .filter((p) => !/wineserver/.test(p.command) && !/^C:\\windows\\/i.test(p.command));
+    let left = busy();
+    while (left.length && performance.now() < end) {
+      await sleep(50);
+      left = busy();
+    }
+    assert.deepEqual(left, [], 'programs of the prefix still running');
+  }
+
   // Ends every program of the prefix, waits for wineserver, and checks that no process
   // of this prefix is left. Returns what is left behind (nothing expected).
   async close() {
@@ -122,6 +134,69 @@ export class Wine {
     }
     rmSync(this.dir, { recursive: true, force: true });
     return left;
+  }
+}
+
+// wineboot writes some 700 MB into a new prefix and takes tens of seconds on a busy machine.
+// On a loaded machine it has once ended with status 1 and no reason given; one more try in
+// an emptied prefix tells that apart from a wine that cannot make one.
+function bootPrefix(env) {
+  const boot = () => spawnSync('wine', ['wineboot', '--init'],
+    { env, encoding: 'utf8', timeout: 240000 });
+  let r = boot();
+  if (r.status !== 0) {
+    const first = `${r.error || ''}${r.stderr}`;
+    console.error(`wineboot failed, trying once more: ${first}`);
+    spawnSync('wineserver', ['-k'], { env, timeout: 60000 });
+    rmSync(env.WINEPREFIX, { recursive: true, force: true });
+    mkdirSync(env.WINEPREFIX);
+    r = boot();
+    assert.equal(r.status, 0, `wineboot failed twice: ${first}\n${r.error || ''}${r.stderr}`);
+  }
+  spawnSync('wineserver', ['-w'], { env, timeout: 60000 });
+}
+
+// A template is only used by the wine that made it; the mark is written last, so a
+// template left half made is never used.
+const TEMPLATE_MARK = '.quillora-template';
+const wineVersion = () => spawnSync('wine', ['--version'], { encoding: 'utf8' }).stdout.trim();
+
+function isTemplate(dir) {
+  const mark = join(dir, TEMPLATE_MARK);
+  return existsSync(mark) && readFileSync(mark, 'utf8') === wineVersion();
+}
+
+// Makes the template prefix at `dir`, unless a finished one by this wine is there already.
+// Returns whether it was made now.
+export function makeTemplate(dir) {
+  if (isTemplate(dir)) return false;
+  rmSync(dir, { recursive: true, force: true });
+  mkdirSync(dir, { recursive: true });
+  bootPrefix(wineEnv(dir));
+  writeFileSync(join(dir, TEMPLATE_MARK), wineVersion());
+  return true;
+}
+
+// Wine's own programs and libraries, which it only writes when it updates a prefix: a copy
+// links them (no time, no space); everything else (the registry, .ini files) is copied,
+// since a program in one prefix may rewrite those in place.
+const LINKED = /\.(dll|exe|drv|sys|ocx|cpl|acm|ax|ds|tlb|com|nls|msstyles)$/i;
+
+function copyPrefix(from, to) {
+  for (const entry of readdirSync(from, { withFileTypes: true })) {
+    if (entry.name === TEMPLATE_MARK) continue;
+    const src = join(from, entry.name);
+    const dst = join(to, entry.name);
+    if (entry.isDirectory()) {
+      mkdirSync(dst);
+      copyPrefix(src, dst);
+    } else if (entry.isSymbolicLink()) {
+      symlinkSync(readlinkSync(src), dst);
+    } else if (LINKED.test(entry.name)) {
+      linkSync(src, dst);
+    } else {
+      copyFileSync(src, dst);
+    }
   }
 }
 
