@@ -233,7 +233,7 @@ test('the first welcome: four steps, skippable, shown once and not over saved re
   await tap(every.page.getByRole('button', { name: "Let's go!" }));
   assert.equal(await every.page.locator('#welcome').count(), 0);
   assert.equal(await gameField(every.page, 'goal'), 20, 'the learner\'s pick is saved');
-  assert.equal(await every.page.getByRole('button', { name: /^Daily goal:/ }).getAttribute('aria-label'), 'Daily goal: 0 of 20 XP today');
+  assert.equal(await every.page.getByRole('button', { name: /^Daily goal:/ }).getAttribute('aria-label'), 'Daily goal: 0 / 20 XP today');
   await finish(every);
 
   const loaded = await openPage(browser, { reducedMotion: 'no-preference', welcome: true, storage: storage() });
@@ -248,7 +248,7 @@ test("the goal ring: says what it counts, opens the goal choice, fills with toda
   const ring = () => page.evaluate(() => [document.getElementById('gGoalPill').getAttribute('aria-label'),
     parseFloat(document.getElementById('gGoalArc').style.strokeDasharray)]);
   const ringButton = page.getByRole('button', { name: /^Daily goal:/ });
-  assert.deepEqual(await ring(), ['Daily goal: 0 of 50 XP today', 0], 'the default asks for more than a first level');
+  assert.deepEqual(await ring(), ['Daily goal: 0 / 50 XP today', 0], 'the default asks for more than a first level');
   assert.equal((await ringButton.innerText()).replace(/\s+/g, ' ').trim(), '0 / 50 XP today');
   await ringButton.focus();
   await page.keyboard.press('Enter');
@@ -261,11 +261,11 @@ test("the goal ring: says what it counts, opens the goal choice, fills with toda
   await tap(ringButton);
   await tap(page.locator('#goalPop').getByRole('button', { name: 'Serious 100 XP' }));
   assert.equal(await page.locator('#goalPop').isVisible(), false, 'a choice closes it');
-  assert.deepEqual(await ring(), ['Daily goal: 0 of 100 XP today', 0]);
+  assert.deepEqual(await ring(), ['Daily goal: 0 / 100 XP today', 0]);
   assert.equal(await gameField(page, 'goal'), 100);
   await tap(page.locator('#progressBtn'));
   await tap(page.locator('#progressMenu').getByRole('button', { name: 'Regular 50 XP' }));
-  assert.deepEqual(await ring(), ['Daily goal: 0 of 50 XP today', 0], 'the menu still offers it too');
+  assert.deepEqual(await ring(), ['Daily goal: 0 / 50 XP today', 0], 'the menu still offers it too');
   assert.equal(await gameField(page, 'goal'), 50);
   const steps = [[25, 50], [30, 60], [35, 70]];
   for (const [xp, arc] of steps) {
@@ -273,10 +273,10 @@ test("the goal ring: says what it counts, opens the goal choice, fills with toda
     await playQuiz(page);
     await page.clock.runFor(700);
     await toMap(page);
-    assert.deepEqual(await ring(), [`Daily goal: ${xp} of 50 XP today`, arc]);
+    assert.deepEqual(await ring(), [`Daily goal: ${xp} / 50 XP today`, arc]);
   }
   await page.clock.runFor(11 * 60 * 1000);
-  assert.deepEqual(await ring(), ['Daily goal: 0 of 50 XP today', 0], 'a new day starts empty');
+  assert.deepEqual(await ring(), ['Daily goal: 0 / 50 XP today', 0], 'a new day starts empty');
   await finish(o);
 });
 

@@ -13,7 +13,8 @@ export function renderHabits() {
   if (pill) {
     document.getElementById('gGoalArc').style.strokeDasharray = Math.round(ring.frac * 100) + ' 100';
     document.getElementById('gGoal').textContent = ring.xp + '\u2009/\u2009' + ring.goal; // thin spaces: narrow bars
-    pill.setAttribute('aria-label', 'Daily goal: ' + ring.xp + ' of ' + ring.goal + ' XP today');
+    // The name holds the visible text, as speech input users say what they see.
+    pill.setAttribute('aria-label', 'Daily goal: ' + ring.xp + ' / ' + ring.goal + ' XP today');
     pill.classList.toggle('met', ring.frac >= 1);
   }
   const on = isSoundOn();
