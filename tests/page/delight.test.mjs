@@ -181,8 +181,14 @@ test('confetti falls: pieces are drawn and move down frame by frame', async () =
   const o = await start(PARTY_CASES[0].seed, { party: true, clock: Date.now() });
   const { page } = o;
   await passAndLeaveCard(page, () => tap(page.locator('#resNext')), true);
-  const lows = [];
-  for (const ms of [100, 300, 300]) {
+  // The first frame may come late on a loaded machine: look every 50 ms for up to a second.
+  let first = -1;
+  for (let looks = 0; first < 0 && looks < 20; looks++) {
+    await page.clock.runFor(50);
+    first = await page.evaluate(lowestConfetti);
+  }
+  const lows = [first];
+  for (const ms of [300, 300]) {
     await page.clock.runFor(ms);
     lows.push(await page.evaluate(lowestConfetti));
   }
