@@ -48,12 +48,14 @@ function changeFragment(page, fragment) {
   }), fragment);
 }
 
-// Records every map drawing with the track it was drawn for.
+// Records every map drawing with the track it was drawn for: a drawing starts by
+// emptying the world.
 function countMaps(q) {
   return q(`(() => {
-    const draw = renderMap;
+    const world = document.getElementById('world');
+    const empty = world.replaceChildren;
     window.__maps = [];
-    renderMap = function (...args) { window.__maps.push(state.track); return draw.apply(this, args); };
+    world.replaceChildren = function (...args) { window.__maps.push(state.track); return empty.apply(this, args); };
   })()`);
 }
 
@@ -360,7 +362,7 @@ test('h builds elements from attributes and children', async () => {
         nothing: seen(h('input', null, null)),
         skipped: seen(h('input', { disabled: false, name: null, id: undefined, value: 0 })),
         dollar: [$('#lvBody') === document.getElementById('lvBody'), $('.no-such-thing')],
-        helpers: [PI === Math.PI, clamp(5, 0, 3), clamp(-2, 0, 3), clamp(1.5, 0, 3), uid],
+        helpers: [PI === Math.PI, clamp(5, 0, 3), clamp(-2, 0, 3), clamp(1.5, 0, 3), nextUid()],
       };
     })()`);
     assert.deepEqual(built.edge, { tag: 'button', attrs: { hidden: '' }, kids: ['text:a', 'i', 'b'] });

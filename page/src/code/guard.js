@@ -31,7 +31,7 @@ class GuardTimeout extends Error {
 // reading; a loop counts down a counter of its own function, which stays spent once the
 // deadline has passed, so every later check in that call throws too.
 // Not armed yet means already past the deadline: guarded code must be armed to run.
-const guardState = {
+export const guardState = {
   n: 0,
   deadline: 0,
   // The shared flag once the timer worker is ready: an Int32Array whose one cell holds
@@ -64,7 +64,7 @@ const GUARD_TIMER_SRC = 'let cell = null; let timer = 0;\n'
   + '  timer = setTimeout(() => Atomics.compareExchange(cell, 0, armed, -1), ms);\n'
   + '};\n';
 
-const guardTimer = { worker: null, cell: null, ready: false, armed: 0 };
+export const guardTimer = { worker: null, cell: null, ready: false, armed: 0 };
 
 // Starts the timer worker where shared memory is available; the first armings read the
 // clock while it starts.

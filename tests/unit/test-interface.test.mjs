@@ -1,0 +1,100 @@
+// The page tests evaluate code in the test build with the names page/test/interface.js
+// exports in scope and nothing else of the bundle. Every page name their code uses must
+// be one it exports, and it exports nothing they do not use.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { readdirSync, readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import * as acorn from 'acorn';
+import { freeNames } from './free-names.mjs';
+import { exportedNames, readModules, topLevelNames } from './page-modules.mjs';
+
+const ROOT = process.env.QUILLORA_SOURCE || '.';
+const TESTS = join(ROOT, 'tests/page');
+const parse = (text, sourceType) => acorn.parse(text, { ecmaVersion: 'latest', sourceType });
+
+function eachNode(node, fn) {
+  if (!node || typeof node.type !== 'string') return;
+  fn(node);
+  for (const v of Object.values(node)) {
+    if (Array.isArray(v)) v.forEach((c) => eachNode(c, fn));
+    else if (v && typeof v.type === 'string') eachNode(v, fn);
+  }
+}
+
+// The text of every string and template literal in a file of tests, a template's
+// interpolations standing in as one placeholder name.
+function literals(source) {
+  const out = [];
+  eachNode(parse(source, 'module'), (node) => {
+    if (node.type === 'Literal' && typeof node.value === 'string') out.push(node.value);
+    if (node.type === 'TemplateLiteral') out.push(node.quasis.map((q) => q.value.cooked).join('__x'));
+  });
+  return out;
+}
+
+// The names a literal that reads as a script assigns to without declaring them.
+function namesAssigned(texts) {
+  const names = new Set();
+  for (const text of texts) {
+    let ast;
+    try {
+      ast = parse(text, 'script');
+    } catch {
+      continue;
+    }
+    const free = freeNames(ast);
+    eachNode(ast, (n) => {
+      const target = n.type === 'AssignmentExpression' ? n.left : n.type === 'UpdateExpression' ? n.argument : null;
+      if (target?.type === 'Identifier' && free.has(target.name)) names.add(target.name);
+    });
+  }
+  return names;
+}
+
+// The free names of each literal that reads as a script; a lone word is left out, as it
+// is a key or a label far more often than code.
+function namesUsed(texts, { words = false } = {}) {
+  const names = new Set();
+  for (const text of texts) {
+    let ast;
+    try {
+      ast = parse(text, 'script');
+    } catch {
+      continue;
+    }
+    if (!words && /^\s*[\w$]+\s*$/.test(text)) continue;
+    for (const n of freeNames(ast)) names.add(n);
+  }
+  return names;
+}
+
+const testTexts = () => readdirSync(TESTS).filter((f) => f.endsWith('.mjs'))
+  .flatMap((f) => literals(readFileSync(join(TESTS, f), 'utf8')));
+const pageNames = () => new Set(readModules(join(ROOT, 'page/src')).flatMap((m) => topLevelNames(m.ast)));
+const offered = () => new Set(exportedNames(parse(readFileSync(join(ROOT, 'page/test/interface.js'), 'utf8'), 'module')));
+
+test('the scan finds the names a test\'s page code uses, not its own or the browser\'s', () => {
+  const texts = literals('q(`const a = cur.id; ${x}.value = game.xp`); const s = "saveAll()"; ok("store"); f(`x ${"LEVELS.c"}`);');
+  assert.deepEqual([...namesUsed(texts)].sort(), ['LEVELS', '__x', 'cur', 'game', 'saveAll']);
+  assert.deepEqual([...namesUsed(texts, { words: true })].sort(), ['LEVELS', '__x', 'cur', 'game', 'saveAll', 'store']);
+});
+
+test('every page name the page tests use is one the test interface exports', () => {
+  const page = pageNames();
+  const have = offered();
+  const missing = [...namesUsed(testTexts())].filter((n) => page.has(n) && !have.has(n)).sort();
+  assert.deepEqual(missing, []);
+  assert.ok(have.has('cur') && have.has('saveAll'), 'the interface was read');
+});
+
+test('the test interface exports only what the page tests use', () => {
+  const used = namesUsed(testTexts(), { words: true });
+  assert.deepEqual([...offered()].filter((n) => !used.has(n)).sort(), []);
+});
+
+test('no page test assigns to a name of the interface, which the page reads as it is', () => {
+  assert.deepEqual([...namesAssigned(['x = 1; let y; y = 2; cur++', 'a.b = 1'])].sort(), ['cur', 'x']);
+  const have = offered();
+  assert.deepEqual([...namesAssigned(testTexts())].filter((n) => have.has(n)).sort(), []);
+});
