@@ -7,13 +7,12 @@ set_tests_properties(launcher.grace launcher.heartbeat launcher.clock launcher.f
 set_tests_properties(launcher.limits PROPERTIES RESOURCE_GROUPS browsers:2 COST 400)
 # The same for heartbeats under a flood of clients that never read (about 30 s).
 set_tests_properties(launcher.flood PROPERTIES RESOURCE_GROUPS browsers:2 COST 300)
-# These two run a real browser, drawn on the CPU and standing still, so mostly waiting;
-# the one that keeps the page's thread busy for 40 s takes a browser slot.
+# These two run a real browser, drawn on the CPU and standing still, so mostly waiting:
+# no browser slot. The heartbeat one keeps the page's thread busy for 40 s of its two
+# minutes or more; a slot held for all of them kept a third of the browser files waiting
+# while it used one core for a third of its time.
 if(TEST launcher.window)
   set_tests_properties(launcher.window PROPERTIES TIMEOUT 360)
-endif()
-if(TEST launcher.heartbeat-window)
-  set_tests_properties(launcher.heartbeat-window PROPERTIES RESOURCE_GROUPS browsers:1)
 endif()
 
 # Preloaded into the launcher to step its wall clock.

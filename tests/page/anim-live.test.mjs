@@ -68,7 +68,7 @@ test('a3: the starting program runs; examples, drafts and compile errors', async
   assert.ok(w.frames > 2 && !w.still, 'the box moves');
   assert.equal(await errorLine(page), '');
 
-  const wrong = 'Error: Unexpected token (line 2, column 19)';
+  const wrong = 'Line 2: the `(` here is never closed. Add `)` at the end of what it holds. (SyntaxError: Unexpected token)';
   await type(page, '// a comment\nobj.rotation.y = (', wrong);
   assert.equal(await errorLine(page), wrong, 'the learner\'s own line and column');
   assert.deepEqual(await marked(page), { line: 2, title: wrong, dot: wrong }, 'marked on that line');
@@ -119,6 +119,7 @@ test('a3: hostile programs stop with a message while the page and the scene go o
     ['throw "oops";', 'Error while running: oops'],
     ['throw null;', 'Error while running: null'],
     ['obj.nothing.x = 1;', null],
+    ['obj.rotation.y = t;\nob.position.y = 1;', 'Line 2: JavaScript does not know `ob`. Did you mean `obj`? (ReferenceError: ob is not defined)'],
     ['if (t > 0.3) throw new RangeError("late");\nobj.position.y = 1;', 'Error while running: late (line 1)'],
     ['obj.position.y = 1;\nfor (let i = 0; i >= 0; i++) {\n  obj.position.x = i;\n}', TOO_LONG.replace('(line 1)', '(line 2)')],
   ];
@@ -134,8 +135,8 @@ test('a3: hostile programs stop with a message while the page and the scene go o
     const line = await errorLine(page);
     before = line;
     if (want) assert.equal(line, want, program);
-    const where = /\(line (\d+)\)$/.exec(line);
-    if (where) assert.deepEqual(await marked(page), { line: Number(where[1]), title: line, dot: line }, program);
+    const where = /^Line (\d+): |\(line (\d+)\)$/.exec(line);
+    if (where) assert.deepEqual(await marked(page), { line: Number(where[1] || where[2]), title: line, dot: line }, program);
     else assert.match(line, /^Error while running: \S/, program);
     const w = await watchBox(o);
     assert.ok(w.frames > 2 && w.still, `${program}: frames go on (${w.frames}) with the box at rest`);
@@ -192,8 +193,8 @@ const FRAME = 'new Promise((ok) => { const t0 = performance.now(); requestAnimat
 // The message each hostile program ends with in a3; null: it may run on quietly, as it
 // harms nothing in the worker (or the call outlives the budget only on a slow machine).
 const HOSTILE_SAYS = {
-  'localStorage cleared': /^Error while running: localStorage is not defined \(line 1\)$/,
-  'stars overwritten': /^Error while running: localStorage is not defined \(line 1\)$/,
+  'localStorage cleared': /^Line 1: JavaScript does not know `localStorage`\. .*\(ReferenceError: localStorage is not defined\)$/,
+  'stars overwritten': /^Line 1: JavaScript does not know `localStorage`\. .*\(ReferenceError: localStorage is not defined\)$/,
   'JSON.stringify replaced': null,
   'JSON.stringify replaced through Function': null,
   'an endless loop in a string timer': null,
@@ -212,7 +213,7 @@ test('a3: the hostile table reaches nothing of the page, which keeps drawing, an
   const saved = await q(SAVED);
   for (const [name, program] of HOSTILE_PROGRAMS) {
     await type(page, program);
-    const want = name in HOSTILE_SAYS ? HOSTILE_SAYS[name] : /^Error while running: \S/;
+    const want = name in HOSTILE_SAYS ? HOSTILE_SAYS[name] : /^(Error while running: |Line \d+: )\S/;
     if (want) {
       await page.waitForFunction(() => document.querySelector('#lvBody p.status.fail').textContent !== '', null,
         { timeout: 20000 }).catch(() => {});

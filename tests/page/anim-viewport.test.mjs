@@ -165,7 +165,7 @@ test('without three.js or without WebGL the lesson shows why and can still be fi
     assert.deepEqual(await readView(page), {
       parts: ['h3', 'div.viewport', 'p.hint', 'div.controls'],
       heading: 'Try it',
-      hint: 'Swipe sideways on the scene to walk the camera around.',
+      hint: 'Drag sideways on the scene to walk the camera around.',
       text: FALLBACK,
       canvas: false,
       controls: 0,

@@ -63,6 +63,9 @@ test('each event sets its mood, motion and one of its lines', async () => {
     { ev: 'fail', mood: 'oops', cls: 'spr shake' },
     { ev: 'wrong', mood: 'oops', cls: 'spr shake' },
     { ev: 'nohearts', mood: 'oops', cls: 'spr shake' },
+    // Each kind of coding mistake has lines of its own.
+    { ev: 'errNames', mood: 'oops', cls: 'spr shake' },
+    { ev: 'errBrackets', mood: 'oops', cls: 'spr shake' },
   ];
   for (const c of cases) {
     await o.q(`coachEvent('${c.ev}')`);
@@ -72,7 +75,7 @@ test('each event sets its mood, motion and one of its lines', async () => {
     assert.ok((await o.q(`LINES['${c.ev}']`)).includes(seen.text), c.ev + ' says one of its lines');
   }
   assert.equal((await o.q('LINES.nohearts'))[0],
-    'My batteries are empty! 🔋 One cell recharges every 10 minutes. Finishing a level also gives one back.');
+    'My batteries are empty! 🔋 Practise questions you missed to earn a cell now, or wait: one cell recharges every 10 minutes.');
 
   // Moods asked for directly: cheering jumps, talking and idling bob.
   for (const [mood, cls] of [['cheer', 'spr jump'], ['talk', 'spr bob'], ['idle', 'spr bob']]) {

@@ -103,43 +103,51 @@ test('the lab: editor with the starter, Run and Reset, the console, the challeng
 test('Run fills the console with plain text, the dim and error lines, at most 500 lines', async () => {
   await openLesson(0);
   const CASES = [
-    ['// nothing to say', '(nothing printed)', 'dim'],
-    ['print("<b>hi</b>");\nprint(1, [2, "x"]);', '<b>hi</b>\n1 [2,"x"]\n', null],
-    ['print("a");\nmissing.y;', 'a\nReferenceError: missing is not defined (line 2)\n', 'err'],
-    ['print("b"', null, 'err'],
-    ['for (let i = 0; i < 600; i++) print(i);', Array.from({ length: 500 }, (_, i) => i + '\n').join('') + REST + '\n', 'dim'],
-    ['print("x");\nwhile (true) {}', 'x\n' + TIMEOUT_LINE + ' (line 2)\n', 'err'],
+    ['// nothing to say', '(nothing printed)', ['dim']],
+    ['print("<b>hi</b>");\nprint(1, [2, "x"]);', '<b>hi</b>\n1 [2,"x"]\n', []],
+    ['print("a");\nmissing.y;', 'a\nLine 2: JavaScript does not know `missing`. Check its spelling, or make it first with `let`.\n'
+      + 'ReferenceError: missing is not defined\n', ['err', 'dim']],
+    ['print("b"', 'Line 1: the `(` here is never closed. Add `)` at the end of what it holds.\nSyntaxError: Unexpected token\n', ['err', 'dim']],
+    ['for (let i = 0; i < 600; i++) print(i);', Array.from({ length: 500 }, (_, i) => i + '\n').join('') + REST + '\n', ['dim']],
+    ['print("x");\nwhile (true) {}', 'x\n' + TIMEOUT_LINE + ' (line 2)\n', ['err']],
   ];
-  for (const [code, want, span] of CASES) {
+  for (const [code, want, spans] of CASES) {
     const before = await consoleText();
     await press('Run ▶', code);
-    const text = await nextConsole(before, code);
-    if (want === null) assert.match(text, /^SyntaxError: [^\n]+ \(line 1, column \d+\)\n$/, code);
-    else assert.equal(text, want, code);
-    const spans = await o.page.evaluate(() => [...document.querySelectorAll('pre.console *')].map((el) => el.outerHTML.split('>')[0]));
-    assert.deepEqual(spans, span ? [`<span class="${span}"`] : [], code);
+    assert.equal(await nextConsole(before, code), want, code);
+    const shown = await o.page.evaluate(() => [...document.querySelectorAll('pre.console *')].map((el) => el.className));
+    assert.deepEqual(shown, spans, code);
   }
   assert.equal(await status().textContent(), '', 'Run leaves the status line alone');
   assert.deepEqual(await economy(), { energy: 5, mistakes: 0 });
   assert.equal(await o.q('cur.prog'), 0.5, 'a good run moves the bar to half');
 });
 
-test('a failed run is marked on the learner\'s own line until the next edit; a time-out has its own coach line', async () => {
+test('a failed run says what went wrong in plain words, on the learner\'s own line, and the coach answers that kind of mistake', async () => {
   await openLesson(0);
+  // [program, console after it, the JavaScript text, marked line, what the coach says]
   const CASES = [
-    ['print("a");\nprint(', 'SyntaxError: Unexpected token (line 2, column 7)', 2, /bug|Error|red/],
-    ['print("a");\n\nnull.x;', "a\nTypeError: Cannot read properties of null (reading 'x') (line 3)", 3, /bug|Error|red/],
-    ['print("x");\nlet n = 0;\nwhile (n >= 0) {\n  n++;\n}', 'x\n' + TIMEOUT_LINE + ' (line 3)', 3, /loop/],
+    ['print("a");\nprnt("b");', 'a\nLine 2: JavaScript does not know `prnt`. Did you mean `print`?',
+      'ReferenceError: prnt is not defined', 2, /name/],
+    ['Print("a");', 'Line 1: JavaScript does not know `Print`. Did you mean `print`?', 'ReferenceError: Print is not defined', 1, /name/],
+    // The ")" missing at the end of line 3 is marked there, not on line 4 where the parser stops.
+    ['print("a");\nprint("b");\nprint("c"\nprint("d");', 'Line 3: the `(` here is never closed. Add `)` at the end of what it holds.',
+      'SyntaxError: Unexpected token', 3, /\( needs a \)/],
+    ['print("a");\n\nnull.x;', 'a\nLine 3: this line reads `.x` from something that is `null`: it has no value yet.',
+      "TypeError: Cannot read properties of null (reading 'x')", 3, /no value/],
+    ['print("hi);', 'Line 1: this text is never closed. End it with the same quote it starts with.',
+      'SyntaxError: Unterminated string constant', 1, /quote/],
+    ['print("x");\nlet n = 0;\nwhile (n >= 0) {\n  n++;\n}', 'x\n' + TIMEOUT_LINE + ' (line 3)', '', 3, /loop/],
   ];
-  for (const [code, shown, line, coachSays] of CASES) {
+  for (const [code, said, name, line, coachSays] of CASES) {
     const before = await consoleText();
     await press('Run ▶', code);
-    assert.equal(await nextConsole(before, code), shown + '\n', code);
-    const errText = shown.split('\n').pop();
-    assert.deepEqual(await markedLine(o.page), { line, title: errText }, code);
-    const coach = await o.q(`$('#coachText').textContent`);
+    assert.equal(await nextConsole(before, code), said + '\n' + (name ? name + '\n' : ''), code);
+    const sentence = said.split('\n').pop();
+    assert.deepEqual(await markedLine(o.page), { line, title: name ? `${sentence} (${name})` : sentence }, code);
+    const coach = await o.page.locator('#coachText').textContent();
     assert.match(coach, coachSays, code);
-    if (line === 3 && /while/.test(code)) assert.doesNotMatch(coach, /quotes|brackets/, 'a time-out does not blame quotes and brackets');
+    if (/does not know/.test(sentence)) assert.doesNotMatch(coach, /quotes|brackets|semicolons/, 'an unknown name is no matter of ' + coach);
   }
   await editorOf().press('End');
   await o.page.keyboard.type(' ');
@@ -177,7 +185,8 @@ test('Check: the shape gate is free, a failed run costs a cell, no energy stops 
 
   await checkTo('// width and height\nlet w = ;', `Your code has an error. Fix it, then check again. (${M}1 energy)`);
   assert.deepEqual(await economy(), { energy: 4, mistakes: 1 });
-  assert.match(await consoleText(), /^SyntaxError: /);
+  assert.equal(await consoleText(),
+    'Line 2: JavaScript cannot read this line near column 9. Look for a missing or extra sign.\nSyntaxError: Unexpected token\n');
 
   await checkTo('let width = 7, height = 3;', `Not yet (${M}1 energy). Expected: Area: 21 / Perimeter: 20   Got: nothing`);
   assert.deepEqual(await economy(), { energy: 3, mistakes: 2 });

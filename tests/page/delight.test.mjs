@@ -218,6 +218,28 @@ test('practice: fed by a wrong answer, free of energy, refills one cell, dropped
   await finish(o);
 });
 
+test('practice: the round and the badge agree on what is left, and a full meter is promised no cell', async () => {
+  const o = await start({ energy: 5, extra: { missed: [{ q: 'cq1:0', right: 0 }] } });
+  const { page } = o;
+  const practice = page.locator('#practiceBtn');
+  const cases = [
+    { done: 'Round complete!', left: '1 question left to practise. A question leaves the list after 2 right answers in a row.',
+      label: 'Practice: 1 question to practise', badge: '1' },
+    { done: 'Round complete!', left: 'Nothing left to practise.', label: 'Practice: nothing to practise yet', badge: null },
+  ];
+  for (const c of cases) {
+    await tap(practice);
+    await playQuiz(page);
+    assert.equal(await page.locator('.practice-done .q-prompt').textContent(), c.done, 'the meter was full: no "+1 energy"');
+    assert.notEqual(await page.locator('#coachText').textContent(), 'Practice complete! Here is a fresh energy cell. 🔋');
+    assert.equal(await page.locator('.practice-left').textContent(), c.left);
+    await tap(page.locator('#lvPracticeBack'));
+    assert.equal(await practice.getAttribute('aria-label'), c.label);
+    assert.equal(await practice.locator('.pcount').count() ? await practice.locator('.pcount').textContent() : null, c.badge);
+  }
+  await finish(o);
+});
+
 test('the habit fields travel: a second window adopts them, the progress file carries them', async () => {
   const seed = { extra: { goal: 50, sound: false, missed: [{ q: 'cq1:0', right: 1 }] } };
   const o = await start({});

@@ -190,6 +190,23 @@ export async function freezeClock(page, at) {
   await page.clock.pauseAt(now + 60000);
 }
 
+// Moves a faked clock on `steps` times by `ms`, from inside the page through the clock's own
+// controller (Playwright's __pwClock), with one turn of the page's task queue after each
+// step, as between two calls from outside. Each page.clock call from outside is a round
+// trip and leaves an init script in the context that every later page of it replays: a
+// loop of small steps costs far more that way.
+export async function stepClock(page, steps, ms) {
+  await page.evaluate(async ([steps, ms]) => {
+    const { controller } = globalThis.__pwClock;
+    const turn = new MessageChannel();
+    for (let i = 0; i < steps; i++) {
+      await controller.fastForward(ms);
+      await new Promise((go) => { turn.port1.onmessage = go; turn.port2.postMessage(0); });
+    }
+    turn.port1.close();
+  }, [steps, ms]);
+}
+
 // What the learner sees on the result card.
 export function readCard(page) {
   return page.evaluate(() => {

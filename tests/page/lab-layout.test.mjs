@@ -98,3 +98,28 @@ test('a wide window: the 3D scene beside its live code, both in view', async () 
   assert.ok(!overlap(b.coach, b.scene), 'the coach off the scene, ' + where);
   await finishPage(o);
 });
+
+// r1 on a wide window: wherever the learner scrolls, while the whole drive pad is in view
+// the coach leaves the arena uncovered.
+test('a wide window: the coach never covers the arena while the drive pad is in view', async () => {
+  const o = await openPage(browser, { url: APP + '#robotics', viewport: { width: 1100, height: 860 } });
+  await o.page.locator('.mapwrap .node.current').click();
+  await o.page.locator('#lvBody .pad').waitFor();
+  const seen = await o.page.evaluate(() => {
+    const scroller = document.getElementById('lvScroll');
+    const box = (sel) => document.querySelector(sel).getBoundingClientRect();
+    const found = [];
+    for (let y = 0; y <= scroller.scrollHeight - scroller.clientHeight; y += 20) {
+      scroller.scrollTop = y;
+      const pad = box('#lvBody .pad');
+      if (pad.top < box('#lvScroll').top || pad.bottom > innerHeight) continue;
+      const arena = box('#lvBody canvas.sim');
+      const coach = box('.coach');
+      found.push({ y, covered: coach.bottom > arena.top && arena.bottom > coach.top && coach.right > arena.left && arena.right > coach.left });
+    }
+    return found;
+  });
+  assert.ok(seen.length > 3, 'the pad was in view at several scrolls');
+  assert.deepEqual(seen.filter((s) => s.covered), []);
+  await finishPage(o);
+});

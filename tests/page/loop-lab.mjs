@@ -39,32 +39,49 @@ export function read(o) {
   });
 }
 
-// Polls from here, in real time: loop's answers come from a worker, not from the page's
-// clock, which a test may hold still.
+// Polls in real time, inside the page on the timers a faked clock leaves alone: loop's
+// answers come from a worker, not from the page's clock, which a test may hold still.
+// (From here, each poll was a round trip to the browser every 5 ms.)
 export async function until(page, fn, arg, what) {
-  const end = Date.now() + 15000;
-  for (;;) {
-    const got = await page.evaluate(fn, arg);
-    if (got) return got;
-    if (Date.now() > end) throw new Error('waited in vain for ' + what);
-    await new Promise((go) => setTimeout(go, 5));
+  try {
+    const got = await page.waitForFunction(fn, arg, { polling: 5, timeout: 15000 });
+    return await got.jsonValue();
+  } catch (err) {
+    if (err.name === 'TimeoutError') throw new Error('waited in vain for ' + what);
+    throw err;
   }
-}
-
-// The run's simulated time has reached t, or the run is over.
-function stepped(page, t) {
-  return until(page, ([want, run]) => window.__sim.S.t >= want - 1e-9
-    || document.querySelector(run).textContent !== 'Stop ■', [t, RUN], `time ${t}`);
 }
 
 // Simulated seconds in frames of 0.05 s (three fixed steps each), each frame's steps
-// answered before the clock moves on.
+// answered before the clock moves on. The frames are moved on from inside the page, by
+// the fake clock's own controller, and waited for with the real timers it keeps aside
+// (Playwright's __pwClock): driven from the test instead, each frame cost several round
+// trips to the browser and left one more init script in the context, which every later
+// page of it replays.
 export async function seconds(page, n) {
-  const t0 = await page.evaluate(() => window.__sim.S.t);
-  for (let i = 1; i <= Math.round(n / 0.05); i++) {
-    await page.clock.fastForward(50);
-    await stepped(page, t0 + i * 0.05);
-  }
+  const stalled = await page.evaluate(async ([frames, run]) => {
+    const { controller, builtins } = globalThis.__pwClock;
+    const sim = window.__sim;
+    const running = () => document.querySelector(run).textContent === 'Stop ■';
+    // One turn of the task queue, where the worker's answer comes in; after the first
+    // fifty, naps of 2 ms, so that a slow answer is not waited for by spinning.
+    const turn = new MessageChannel();
+    const nextTask = () => new Promise((go) => { turn.port1.onmessage = go; turn.port2.postMessage(0); });
+    const nap = () => new Promise((go) => builtins.setTimeout(go, 2));
+    const t0 = sim.S.t;
+    for (let i = 1; i <= frames; i++) {
+      await controller.fastForward(50);
+      const want = t0 + i * 0.05 - 1e-9;
+      const end = builtins.performance.now() + 15000;
+      for (let polls = 0; sim.S.t < want && running(); polls++) {
+        if (builtins.performance.now() > end) return `waited in vain for time ${want}`;
+        await (polls < 50 ? nextTask() : nap());
+      }
+    }
+    turn.port1.close();
+    return null;
+  }, [Math.round(n / 0.05), RUN]);
+  if (stalled) throw new Error(stalled);
 }
 
 // Stops a run under way, then runs the program: it has started, or said why not.

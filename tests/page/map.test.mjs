@@ -3,7 +3,7 @@
 // play, where the map scrolls, and what clicking a level does.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, openPage, finishPage, injectAxe } from './harness.mjs';
+import { launchBrowser, openPage, finishPage, injectAxe, tap } from './harness.mjs';
 
 
 const ORDER = {
@@ -315,6 +315,42 @@ function isFixed(v, n) {
   return v.id === 'color-contrast' && FIXED_COLOURS.has(n.fg);
 }
 
+// Where the practice stop is and what a click at its middle and near its corners hits.
+function practiceSpot(page) {
+  return page.evaluate(() => {
+    const b = document.getElementById('practiceBtn').getBoundingClientRect();
+    const bar = document.querySelector('.tabbar').getBoundingClientRect();
+    const points = [[0.5, 0.5], [0.1, 0.2], [0.9, 0.2], [0.1, 0.8], [0.9, 0.8]];
+    const hits = points.map(([fx, fy]) => document.elementFromPoint(b.left + fx * b.width, b.top + fy * b.height)
+      ?.closest('#practiceBtn') !== null);
+    return { inside: b.left >= 0 && b.right <= innerWidth && b.top >= 0, clearOfBar: b.bottom <= bar.top, hits };
+  });
+}
+
+test('the practice stop stays in full view above the tab bar wherever the road is scrolled; the meter says its count', async () => {
+  const game = { xp: 50, streak: 0, last: null, energy: 3, eTs: Date.now(), missed: [{ q: 'cq1:0', right: 0 }] };
+  const storage = {
+    'quillora:stars': JSON.stringify({ coding: starred(ORDER.coding.slice(0, 8)), animation: {}, robotics: {} }),
+    'quillora:game': JSON.stringify(game),
+  };
+  for (const [viewport, touch] of [[WIDE, false], [NARROW, true]]) {
+    const o = await openPage(browser, { viewport, touch, reducedMotion: 'reduce', storage });
+    const { page } = o;
+    const size = viewport.width + 'x' + viewport.height;
+    assert.equal(await page.locator('#gCells').getAttribute('aria-label'), 'Energy: 3 of 5', size + ': on the map');
+    for (const where of ['current level', 'top', 'bottom']) {
+      if (where === 'top') await page.evaluate(() => scrollTo(0, 0));
+      if (where === 'bottom') await page.evaluate(() => scrollTo(0, document.documentElement.scrollHeight));
+      assert.deepEqual(await practiceSpot(page), { inside: true, clearOfBar: true, hits: [true, true, true, true, true] },
+        `${size}, scrolled to the ${where}`);
+    }
+    await tap(page.locator('#practiceBtn'));
+    assert.equal(await page.locator('.quiz .kicker').textContent(), 'Practice · 1 of 1');
+    assert.equal(await page.locator('#lvCells').getAttribute('aria-label'), 'Energy: 3 of 5', size + ': in a level');
+    await finishPage(o);
+  }
+});
+
 test('axe finds nothing on the map beyond the fixed colours; the tab bar keeps its landmark', async () => {
   // A fresh, a partial and a finished world.
   const o = await open('coding', { animation: { a1: 2, aq1: 3, a2: 1 }, robotics: starred(ORDER.robotics) });
@@ -395,4 +431,29 @@ test('the world tabs: one tab stop before the map, arrow keys between them', asy
   assert.equal(await focused(), 'map', 'one Tab leaves the tab bar for the map');
   assert.equal(await page.evaluate(() => document.querySelector('.tabbar').tagName + ' ' + document.querySelector('.tabbar').getAttribute('aria-label')), 'NAV Worlds');
   await finishPage(o);
+});
+
+// The "⋯" menu on the banner opens and closes over the map where the learner has scrolled
+// to, by mouse and by keys.
+test('the banner menu opens and closes without scrolling the map', async () => {
+  const { page } = fresh;
+  const y0 = await page.evaluate(() => scrollY);
+  assert.ok(y0 > 100, `the map is scrolled to its current level (${y0})`);
+  // Clicked where it shows, as a hand on the mouse would: a locator's click first
+  // scrolls the sticky banner "into view" itself.
+  const box = await page.locator('#progressBtn').boundingBox();
+  const click = () => page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+  const steps = [
+    ['a click opens it', click, true],
+    ['Escape closes it', () => page.keyboard.press('Escape'), false],
+    ['Enter opens it', () => page.keyboard.press('Enter'), true],
+    ['Escape closes it again', () => page.keyboard.press('Escape'), false],
+    ['a click opens it again', click, true],
+    ['a second click closes it', click, false],
+  ];
+  for (const [what, act, open] of steps) {
+    await act();
+    assert.equal(await page.locator('#progressMenu').isVisible(), open, what);
+    assert.equal(await page.evaluate(() => scrollY), y0, what);
+  }
 });

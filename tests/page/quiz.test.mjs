@@ -261,32 +261,78 @@ test('a blank typed answer keeps Check disabled and Enter does nothing', async (
   await finish(o);
 });
 
-test('with an empty energy meter Check judges nothing until a cell returns', async () => {
+test('out of energy: Check is disabled, a panel counts down and offers practice, and the quiz comes back where it stopped', async () => {
   const o = await start();
   const { page, q } = o;
   await freezeClock(page, NOW);
-  await q('game.energy = 0; game.eTs = Date.now(); renderHud()');
+  await q('game.energy = 1; game.eTs = Date.now(); game.missed = [{ q: "cq1:1", right: 0 }]; renderHud()');
   await openQuiz(o, TRAIL);
-  await option(page, 'two').click();
-  await barButton(page, 'Check').click();
-  let s = await readQuiz(page);
-  assert.deepEqual(s.options.map((x) => [x.pressed, x.mark, x.disabled]),
-    [['false', '', false], ['true', '', false], ['false', '', false]], 'no option marked or locked');
-  assert.equal(s.check, 'enabled');
-  assert.equal(s.bar, 'checkbar');
-  assert.equal(s.kicker, 'Test Trail · 1 of 4');
-  assert.equal(await page.locator('#toast').textContent(), '🔋 Out of energy. Next cell in 10:00');
-  assert.deepEqual(await q('[cur.mistakes, game.energy, cur.prog]'), [0, 0, 0]);
+  await answerChoice(page, 'two');
+  assert.equal(await page.locator('#checkbar .fb-saved').textContent(), '↻ Saved for practice: find it under Practice on the map.');
+  await barButton(page, 'Continue').click();
+  const panel = page.getByRole('group', { name: 'Out of energy' });
+  assert.equal(await panel.locator('.wait').textContent(), 'Next cell in 10:00');
   assert.equal(await q('$("#coachText").textContent'), await q('LINES.nohearts[0]'));
-
+  assert.match(await q('LINES.nohearts[0]'), /Practise/);
+  await option(page, 'no').click();
+  let s = await readQuiz(page);
+  assert.deepEqual([s.kicker, s.prompt, s.check], ['Test Trail · 1 of 4', 'Second?', 'disabled'], 'an answer alone does not wake Check');
+  assert.equal(await barButton(page, 'Check').isDisabled(), true, 'disabled for assistive technology too');
   await page.clock.runFor(61000);
-  await barButton(page, 'Check').click();
-  assert.equal(await page.locator('#toast').textContent(), '🔋 Out of energy. Next cell in 8:59');
-  await page.clock.runFor(9 * 60000);
-  await barButton(page, 'Check').click();
+  assert.equal(await panel.locator('.wait').textContent(), 'Next cell in 8:59', 'the wait ticks');
+
+  await panel.getByRole('button', { name: 'Practise to earn energy' }).click();
+  assert.equal(await page.locator('#lvClose').getAttribute('aria-label'), 'Back to the quiz');
+  for (const [kicker, pickText] of [['Practice · 1 of 2', 'no'], ['Practice · 2 of 2', 'one']]) {
+    assert.equal((await readQuiz(page)).kicker, kicker);
+    await answerChoice(page, pickText);
+    await barButton(page, 'Continue').click();
+  }
+  assert.match(await page.locator('#lvBody').innerText(), /Round complete! \+1 energy/);
+  await page.locator('#lvPracticeBack').click();
   s = await readQuiz(page);
-  assert.equal(s.bar, 'checkbar bad', 'judged once a cell is back');
-  assert.deepEqual(await q('[cur.mistakes, game.energy]'), [1, 0]);
+  assert.deepEqual([s.kicker, s.prompt, s.check, s.progress], ['Test Trail · 1 of 4', 'Second?', 'enabled', '0%'],
+    'the same question, its answer kept');
+  assert.deepEqual(s.options.map((x) => x.pressed), ['false', 'true']);
+  assert.equal(await panel.count(), 0, 'no panel once a cell is back');
+  assert.equal(await page.locator('#lvClose').getAttribute('aria-label'), 'Back to map');
+  await barButton(page, 'Check').click();
+  assert.equal((await readQuiz(page)).bar, 'checkbar good');
+  assert.deepEqual(await q('[cur.lv.id, cur.mistakes, game.energy]'), ['cq1', 1, 1], 'the mistake made before practice still counts');
+  await barButton(page, 'Continue').click();
+  assert.equal((await readQuiz(page)).kicker, 'Test Trail · 2 of 4');
+
+  // With nothing to practise the panel only waits; a cell that refills by itself wakes Check.
+  await q('game.energy = 0; game.eTs = Date.now(); game.missed = []; renderHud()');
+  await page.getByLabel('Your answer').fill('three');
+  assert.equal((await readQuiz(page)).check, 'disabled');
+  assert.equal(await page.getByRole('button', { name: 'Practise to earn energy' }).count(), 0, 'nothing left to practise');
+  assert.equal(await panel.locator('.none').textContent(), 'Nothing to practise in this world yet.');
+  await page.clock.runFor(600000);
+  assert.equal(await panel.count(), 0);
+  assert.equal((await readQuiz(page)).check, 'enabled');
+  await finish(o);
+});
+
+test('Enter presses Check, then Continue, wherever the focus is in the question', async () => {
+  const o = await start();
+  const { page } = o;
+  await openQuiz(o, TRAIL);
+  await page.keyboard.press('Enter');
+  assert.deepEqual([(await readQuiz(page)).bar, (await readQuiz(page)).check], ['checkbar', 'disabled'], 'no answer, nothing judged');
+  await option(page, 'one').click();
+  await page.keyboard.press('Enter');
+  assert.equal((await readQuiz(page)).bar, 'checkbar good', 'Enter on the chosen option checks it');
+  await page.locator('.q-prompt').click();
+  await page.evaluate(() => document.activeElement.blur());
+  await page.keyboard.press('Enter');
+  assert.equal((await readQuiz(page)).kicker, 'Test Trail · 2 of 4', 'Enter continues with the focus anywhere');
+  await page.keyboard.press('1');
+  await page.keyboard.press('Enter');
+  const s = await readQuiz(page);
+  assert.deepEqual([s.bar, s.title], ['checkbar bad', 'Answer: no'], 'a digit then Enter');
+  await page.keyboard.press('Enter');
+  assert.equal((await readQuiz(page)).prompt, 'Third?');
   await finish(o);
 });
 

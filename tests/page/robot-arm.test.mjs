@@ -99,7 +99,7 @@ test('tapping a target: solve, ease, flip, too far, below the floor, never throu
   assert.equal(await stats(page), 'hand x 9 y 183 cm star x 0 y 125');
 
   await mode(page, 'Tap a target');
-  assert.equal(await message(page).textContent(), 'Tap anywhere above the floor. The arm works out its own joint angles.');
+  assert.equal(await message(page).textContent(), 'Click anywhere above the floor. The arm works out its own joint angles.');
   assert.equal(await message(page).getAttribute('class'), 'status');
   const cases = [
     // [tap x, y, message, readouts once eased, hand once eased]

@@ -3,7 +3,7 @@
 // runs that overlap, late results, and messages the program sends past the checks.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { APP, launchBrowser, openPage, finishPage, tap, codeText, markedLine } from './harness.mjs';
+import { APP, launchBrowser, openPage, finishPage, tap, codeText, markedLine, stepClock } from './harness.mjs';
 
 const NOW = '2026-03-02T10:00:00Z';
 const R2 = 2;
@@ -33,13 +33,13 @@ function read(o) {
 }
 
 // Simulated seconds in frames of 0.05 s, the frame step's cap.
-async function seconds(page, n) {
-  for (let i = 0; i < Math.round(n / 0.05); i++) await page.clock.fastForward(50);
+function seconds(page, n) {
+  return stepClock(page, Math.round(n / 0.05), 50);
 }
 
 // Runs the program and waits until its result is shown. The worker runs in real time;
 // the page's own timers and frames are paused, so the waiting is done from here.
-async function run(o, text, until = /commands? sent to the robot\.$|^\w*Error\b|^Stopped/) {
+async function run(o, text, until = /commands? sent to the robot\.$|^\w*Error\b|^Stopped|^Line \d+: /) {
   await o.page.fill('#lvBody .cm-content', text);
   await tap(o.page.getByRole('button', { name: 'Run ▶' }));
   for (let i = 0; i < 300; i++) {
@@ -71,19 +71,23 @@ test('programs are collected, played and judged', async () => {
       lines: ['2 commands sent to the robot.', 'Done. Travelled 220 cm, ended 20 cm from start.'],
       status: 'So close. End within 10 cm of START.', cls: 'fail' },
     { name: 'bad arguments stop everything', text: 'forward(50);\nturnLeft("90");', secs: 1,
-      lines: ['Error: turnLeft() needs a number, like turnLeft(50) (line 2)'], status: '', cls: '', mark: 2 },
+      lines: ['Line 2: turnLeft() needs a number, like turnLeft(50)'], status: '', cls: '', mark: 2 },
     { name: 'no argument', text: 'back();', secs: 0.2,
-      lines: ['Error: back() needs a number, like back(50) (line 1)'], status: '', cls: '', mark: 1 },
+      lines: ['Line 1: back() needs a number, like back(50)'], status: '', cls: '', mark: 1 },
     { name: 'NaN', text: 'turnRight(0 / 0);', secs: 0.2,
-      lines: ['Error: turnRight() needs a number, like turnRight(50) (line 1)'], status: '', cls: '', mark: 1 },
+      lines: ['Line 1: turnRight() needs a number, like turnRight(50)'], status: '', cls: '', mark: 1 },
     { name: 'an infinity', text: 'forward(1 / 0);', secs: 0.2,
-      lines: ['Error: forward() needs a number, like forward(50) (line 1)'], status: '', cls: '', mark: 1 },
+      lines: ['Line 1: forward() needs a number, like forward(50)'], status: '', cls: '', mark: 1 },
     { name: '401 commands', text: 'for (let i = 0; i < 401; i++) turnLeft(1);', secs: 0.2,
-      lines: ['Error: Too many moves (more than 400). (line 1)'], status: '', cls: '', mark: 1 },
+      lines: ['Line 1: Too many moves (more than 400).'], status: '', cls: '', mark: 1 },
     { name: 'a syntax error names the learner\'s place', text: 'forward(50);\nforward(100;', secs: 0.2,
-      lines: ['SyntaxError: Unexpected token (line 2, column 12)'], status: '', cls: '', mark: 2 },
+      lines: ['Line 2: the `(` here is never closed. Add `)` at the end of what it holds.', 'SyntaxError: Unexpected token'],
+      status: '', cls: '', mark: 2, coach: /\( needs a \)/ },
+    { name: 'a misspelt command', text: 'forward(50);\nturnleft(90);', secs: 0.2,
+      lines: ['Line 2: JavaScript does not know `turnleft`. Did you mean `turnLeft`?', 'ReferenceError: turnleft is not defined'],
+      status: '', cls: '', mark: 2, coach: /name/ },
     { name: 'a thrown error', text: 'forward(50);\n\nthrow new RangeError("no");', secs: 0.2,
-      lines: ['RangeError: no (line 3)'], status: '', cls: '', mark: 3 },
+      lines: ['Line 3: RangeError: no'], status: '', cls: '', mark: 3 },
 
     { name: 'raw messages past the checks', text: 'send("cmd", "fly"); send("cmd", \'["forward", 1e999]\'); send("cmd", 7); forward(10);',
       secs: 0.5, lines: ['Skipped a "cmd" message the robot could not read: send it a pair like ["forward", 50].',
@@ -119,7 +123,9 @@ test('programs are collected, played and judged', async () => {
     if (c.status instanceof RegExp) assert.match(r.status, c.status, c.name);
     else assert.equal(r.status, c.status, c.name);
     assert.equal(r.statusClass, c.cls ? 'status ' + c.cls : 'status', c.name);
-    assert.deepEqual(await markedLine(page), c.mark ? { line: c.mark, title: c.lines[0] } : null, c.name);
+    const title = c.mark && (c.lines.length > 1 ? `${c.lines[0]} (${c.lines[1]})` : c.lines[0]);
+    assert.deepEqual(await markedLine(page), c.mark ? { line: c.mark, title } : null, c.name);
+    if (c.coach) assert.match(await q(`$('#coachText').textContent`), c.coach, c.name);
   }
   assert.equal(await q('cur.done'), true, 'the square passed the level');
   assert.equal(await q('progress.robotics.r2'), 3);

@@ -50,7 +50,7 @@ for (const [id, index, wrap] of HOSTILE_LABS) {
       }, [MSG, RUN], name);
       if (!r.going) {
         assert.equal(r.cls, 'status fail', name);
-        assert.match(r.msg, /^(Error: |Error inside loop: |loop\(s\) must return)/, `${name}: ${r.msg}`);
+        assert.match(r.msg, /^(Error: |Error inside loop: |loop\(s\) must return|Line \d+: )/, `${name}: ${r.msg}`);
       }
       const kept = JSON.parse(await page.evaluate(STORAGE));
       const draft = kept.find(([k]) => k === 'quillora:draft:' + id);

@@ -84,11 +84,12 @@ test('r3: programs that do not start, errors inside loop, Stop, and the draft', 
   assert.equal((await read(o)).stats, stopped, 'time stays frozen after Stop');
   // Programs that cannot start leave the robot where it stopped.
   const cases = [
-    ['// mine\nfunction loop(s) { return { left: 1, right: 1 };', /^Error: SyntaxError: Unexpected token \(line 2, column 49\)$/, 2],
-    ['function loop(s) {\n  with (s) {}\n}', /^Error: SyntaxError: 'with' in strict mode \(line 2, column 3\)$/, 2],
+    ['// mine\nfunction loop(s) { return { left: 1, right: 1 };',
+      /^Line 2: the `\{` here is never closed\. Add a `\}` where this block ends\. \(SyntaxError: Unexpected token\)$/, 2],
+    ['function loop(s) {\n  with (s) {}\n}', /^Line 2: JavaScript cannot read this line near column 3\. .* \(SyntaxError: 'with' in strict mode\)$/, 2],
     ['function lop(s) { return { left: 1, right: 1 }; }', /^Error: Write a function called loop\(s\)\.$/, 0],
     ['const loop = 5;', /^Error: Write a function called loop\(s\)\.$/, 0],
-    ['undeclared = 3; function loop(s) { return { left: 1, right: 1 }; }', /^Error: undeclared is not defined \(line 1\)$/, 1],
+    ['undeclared = 3; function loop(s) { return { left: 1, right: 1 }; }', /^Line 1: JavaScript does not know `undeclared`\. /, 1],
     ['let a = 1;\nthrow new Error("at the top"); function loop() {}', /^Error: at the top \(line 2\)$/, 2],
   ];
   for (const [text, msg, mark] of cases) {
@@ -110,6 +111,13 @@ test('r3: programs that do not start, errors inside loop, Stop, and the draft', 
   assert.equal(r.msg, 'Error inside loop: too far (line 1)');
   assert.deepEqual(await markedLine(page), { line: 1, title: r.msg });
   assert.equal(r.msgClass, 'status fail');
+  // A misspelt name inside loop is said in plain words, with the name it most likely meant.
+  await runProgram(o, 'function loop(s) {\n  if (distance < 30) return { left: -50, right: 50 };\n  return { left: 50, right: 50 };\n}');
+  await seconds(page, 0.1);
+  r = await read(o);
+  assert.equal(r.msg, 'Line 2: JavaScript does not know `distance`. Did you mean `s.distance`? (ReferenceError: distance is not defined)');
+  assert.deepEqual(await markedLine(page), { line: 2, title: r.msg });
+  assert.match(await q(`$('#coachText').textContent`), /name/);
   // Every edit is the draft at once; Reset code brings back the starter.
   await page.fill('#lvBody .cm-content', 'function loop(s) { return { left: 9, right: 9 }; } // mine');
   assert.equal(await q(`store.get('quillora:draft:r3')`), 'function loop(s) { return { left: 9, right: 9 }; } // mine');
@@ -122,11 +130,11 @@ test('r3: programs that do not start, errors inside loop, Stop, and the draft', 
   await finishPage(o);
 });
 
-test('r3: the bump message shows once at 20 s and stays, and a clean run replaces it', async () => {
+test('r3: the run ends at 20 s with the bumps its verdict counts, and each new Run is judged afresh', async () => {
   const o = await openLab(R3);
   const { page } = o;
-  // Straight into the top edge: one bump, pushing on counts no more; a second one after 20 s,
-  // once the slowing motors let it creep up to the edge again.
+  // Straight into the top edge: one bump, pushing on counts no more; backing off after
+  // 20 s would let it creep up to the edge again, if the run went on.
   await runProgram(o, `function loop(s) {
     if (s.time > 20.2 && s.time < 22.2) return { left: -100, right: -100 };
     return { left: 100, right: 100 };
@@ -135,21 +143,20 @@ test('r3: the bump message shows once at 20 s and stays, and a clean run replace
   let r = await read(o);
   assert.equal(r.status, '', 'nothing before 20 s');
   assert.match(r.stats, /bumps 1$/);
-  await seconds(page, 1.5);
+  await seconds(page, 3);
   r = await read(o);
   assert.equal(r.status, '1 bump in 20 seconds. Tweak your code and run again.');
   assert.equal(r.statusClass, 'status fail');
-  assert.equal(r.run, 'Stop ■', 'the run goes on');
-  await seconds(page, 1.5);
-  r = await read(o);
-  assert.match(r.stats, /bumps 2$/);
-  assert.equal(r.status, '1 bump in 20 seconds. Tweak your code and run again.', 'written once');
+  assert.equal(r.run, 'Run ▶', 'the run is over');
+  assert.match(r.stats, /^time 20\.0 s motors 0 \/ 0 .* bumps 1$/, 'the counter agrees with the verdict');
   // Spinning on the spot never touches a wall, but it explores nothing.
   await runProgram(o, 'function loop(s) { return { left: 50, right: -50 }; }');
+  assert.equal((await read(o)).status, '', 'a new Run clears the last verdict');
   await seconds(page, 20.5);
   r = await read(o);
-  assert.equal(r.status, '1 bump in 20 seconds. Tweak your code and run again.', 'no pass; the failure stays written once');
+  assert.match(r.status, /^Zero bumps, but the robot travelled only \d+ cm in 20 seconds\./);
   assert.equal(r.statusClass, 'status fail');
+  assert.equal(r.run, 'Run ▶');
   assert.equal(await o.q('progress.robotics.r3'), undefined, 'no stars for standing still');
   // The briefing's first idea, turning earlier, at an ordinary speed.
   await runProgram(o, `function loop(s) {
@@ -160,6 +167,7 @@ test('r3: the bump message shows once at 20 s and stays, and a clean run replace
   r = await read(o);
   assert.equal(r.status, '20 seconds with zero bumps. Lesson complete!');
   assert.equal(r.statusClass, 'status pass');
+  assert.match(r.stats, /^time 20\.0 s .* bumps 0$/);
   assert.equal(await o.q('progress.robotics.r3'), 3);
   await finishPage(o);
 });

@@ -139,7 +139,7 @@ test('mistakes decide the stars, cost a cell each, and ask for a clean replay', 
   await finish(o);
 });
 
-test('the reward line names a level up first, then a streak, then the replay hint', async () => {
+test('the reward line names a level up first, then a streak, then the replay hint; +1 energy only when a cell is given', async () => {
   const cases = [
     { name: 'level up with the streak also rising', seed: { xp: 90, streak: 6, last: LONG_AGO }, fails: 0,
       reward: ['+25 XP · +1 energy', '🏅 LEVEL UP! You reached level 2'] },
@@ -151,6 +151,8 @@ test('the reward line names a level up first, then a streak, then the replay hin
       reward: ['+25 XP · +1 energy', '🔥 1 day streak!'] },
     { name: 'nothing new and a clean run', seed: { xp: 40, last: TODAY }, fails: 0,
       reward: ['+25 XP · +1 energy'] },
+    { name: 'a full meter, which gets no cell', seed: { xp: 40, last: TODAY, energy: 5 }, fails: 0,
+      reward: ['+25 XP'] },
   ];
   const o = await start();
   const { page } = o;

@@ -2,7 +2,7 @@
 // 44 CSS px where the pointer is coarse, while a mouse screen keeps the compact look.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, openPage, finishPage, APP } from './harness.mjs';
+import { launchBrowser, openPage, finishPage, APP, tap } from './harness.mjs';
 
 let browser;
 before(async () => { browser = await launchBrowser(); });
@@ -61,4 +61,28 @@ test('code samples and the sensor view fit a 390 px screen', async () => {
     for (const [scroll, width] of wide) assert.ok(scroll <= width, `${id}: ${scroll} px of code in ${width} px`);
   }
   await finishPage(o);
+});
+
+// Words for a gesture name the one the learner makes: a finger swipes and taps, a mouse
+// drags and clicks. Read in the first welcome and in a3 (its scene's hint and the coach).
+test('gesture words follow the pointer: swipe and tap on touch, drag and click with a mouse', async () => {
+  const a3Open = { animation: { a1: 3, aq1: 3, a2: 3, aq2: 3 } };
+  const cases = [
+    [{ touch: true, viewport: { width: 390, height: 844 } }, 'Tap', 'Swipe'],
+    [{ viewport: { width: 1100, height: 860 } }, 'Click', 'Drag'],
+  ];
+  for (const [screen, press, turn] of cases) {
+    const first = await openPage(browser, { ...screen, welcome: true });
+    await tap(first.page.locator('#welcomeNext'));
+    assert.equal(await first.page.locator('#welcome .wtext p').textContent(),
+      `The glowing level on the road is where you are. ${press} it to play. I wait beside it.`);
+    await finishPage(first);
+    const o = await openPage(browser, { ...screen, url: APP + '#animation', storage: { 'quillora:stars': JSON.stringify(a3Open) } });
+    await tap(o.page.locator('.mapwrap .node.current'));
+    await o.page.locator('#lvBody p.hint').waitFor();
+    assert.equal(await o.page.locator('#lvBody p.hint').textContent(), `${turn} sideways on the scene to walk the camera around.`);
+    assert.equal(await o.page.locator('#coachText').textContent(),
+      `${press} an example, then edit the code. The object updates while you type!`);
+    await finishPage(o);
+  }
 });

@@ -90,7 +90,7 @@ async function play(id, text, pattern, seed) {
       const wheels = readWheels(res.value);
       assert.ok(wheels, 'two numbers');
       runStep(run, wheels);
-      const v = loopVerdict(sim.S, cfg, run.lap, true);
+      const v = loopVerdict(sim.S, cfg, run.lap);
       if (v || run.steps >= 60 * 60) {
         const S = sim.S;
         end = { verdict: v && v.text, steps: run.steps, bumps: S.bumps, odo: S.odo, x: S.x, y: S.y, a: S.a };

@@ -52,25 +52,24 @@ test('the lap counter sums the short way round and counts either direction', () 
   assert.equal(lapShare(5 * Math.PI), 100, 'capped at a full lap');
 });
 
-test('the challenge: a full lap on a track, 20 bump-free seconds in the room', () => {
+test('the challenge: a full lap on a track, 20 bump-free seconds in the room, which ends the run', () => {
   const lapText = 'Full lap in 31.4 s. Lesson complete! Can you make it faster?';
+  const lap = { pass: true, text: lapText, ends: false };
   const cases = [
-    ['no lap yet', robot({ t: 31.4 }), LINE, 2 * Math.PI - 0.01, true, null],
-    ['a lap', robot({ t: 31.36 }), LINE, 2 * Math.PI, true, { pass: true, text: lapText }],
-    ['a lap the other way', robot({ t: 31.4 }), LINE, -2 * Math.PI - 0.1, false, { pass: true, text: lapText }],
-    ['bumps do not matter on the line', robot({ t: 31.4, bumps: 3 }), LINE, 7, true, { pass: true, text: lapText }],
-    ['under 20 s', robot({ t: 19.99 }), ROAM, 0, true, null],
-    ['20 s clean', robot({ t: 20, odo: 200 }), ROAM, 0, true, { pass: true, text: '20 seconds with zero bumps. Lesson complete!' }],
-    ['20 s with bumps', robot({ t: 20.01, bumps: 2, odo: 900 }), ROAM, 0, true,
-      { pass: false, text: '2 bumps in 20 seconds. Tweak your code and run again.' }],
-    ['one bump is one', robot({ t: 20.01, bumps: 1, odo: 900 }), ROAM, 0, true,
-      { pass: false, text: '1 bump in 20 seconds. Tweak your code and run again.' }],
-    ['20 s clean but hardly moving', robot({ t: 20, odo: 199.4 }), ROAM, 0, true, { pass: false,
-      text: 'Zero bumps, but the robot travelled only 199 cm in 20 seconds. Keep it exploring: at least 200 cm with zero bumps.' }],
-    ['the failure is written once', robot({ t: 25, bumps: 1 }), ROAM, 0, false, null],
-    ['a later pass replaces it', robot({ t: 20, odo: 350 }), ROAM, 0, false, { pass: true, text: '20 seconds with zero bumps. Lesson complete!' }],
+    ['no lap yet', robot({ t: 31.4 }), LINE, 2 * Math.PI - 0.01, null],
+    ['a lap', robot({ t: 31.36 }), LINE, 2 * Math.PI, lap],
+    ['a lap the other way', robot({ t: 31.4 }), LINE, -2 * Math.PI - 0.1, lap],
+    ['bumps do not matter on the line', robot({ t: 31.4, bumps: 3 }), LINE, 7, lap],
+    ['under 20 s', robot({ t: 19.99 }), ROAM, 0, null],
+    ['20 s clean', robot({ t: 20, odo: 200 }), ROAM, 0, { pass: true, text: '20 seconds with zero bumps. Lesson complete!', ends: true }],
+    ['20 s with bumps', robot({ t: 20.01, bumps: 2, odo: 900 }), ROAM, 0,
+      { pass: false, text: '2 bumps in 20 seconds. Tweak your code and run again.', ends: true }],
+    ['one bump is one', robot({ t: 20.01, bumps: 1, odo: 900 }), ROAM, 0,
+      { pass: false, text: '1 bump in 20 seconds. Tweak your code and run again.', ends: true }],
+    ['20 s clean but hardly moving', robot({ t: 20, odo: 199.4 }), ROAM, 0, { pass: false,
+      text: 'Zero bumps, but the robot travelled only 199 cm in 20 seconds. Keep it exploring: at least 200 cm with zero bumps.', ends: true }],
   ];
-  for (const [name, S, cfg, lap, empty, want] of cases) assert.deepEqual(loopVerdict(S, cfg, lap, empty), want, name);
+  for (const [name, S, cfg, turned, want] of cases) assert.deepEqual(loopVerdict(S, cfg, turned), want, name);
 });
 
 test('the stats line shows what each lesson measures', () => {
@@ -87,20 +86,22 @@ test('the sensor view prints the record with a space after commas and colons', (
   assert.equal(sensorText({ distance: 200, time: 1.5 }), 's = {"distance": 200, "time": 1.5}');
 });
 
-test('a failed answer reads as the lab has always shown it: the message, its place, a syntax error by name', () => {
+test('a failed answer: a mistake JavaScript names in a beginner\'s words, a throw of the learner\'s own with the prefix and its place', () => {
+  const UNCLOSED = '// mine\nfunction loop(s) { return { left: 1, right: 1 };';
   const cases = [
-    [{ error: 'ReferenceError: undeclared is not defined', message: 'undeclared is not defined', line: 1 }, 'Error: ',
-      'Error: undeclared is not defined (line 1)', 1, false],
-    [{ error: 'RangeError: too far', message: 'too far', line: 3 }, 'Error inside loop: ', 'Error inside loop: too far (line 3)', 3, false],
-    [{ error: 'Error: Error: twice', message: 'Error: twice' }, 'Error: ', 'Error: Error: twice', 0, false],
-    [{ error: 'DataCloneError: could not be cloned.' }, 'Error inside loop: ', 'Error inside loop: could not be cloned.', 0, false],
-    [{ error: 'SyntaxError: Unexpected token', line: 2, column: 49 }, 'Error: ', 'Error: SyntaxError: Unexpected token (line 2, column 49)', 2, false],
-    [{ error: 'a thrown string', message: 'a thrown string' }, 'Error inside loop: ', 'Error inside loop: a thrown string', 0, false],
-    [{ error: 'Oops: kept as thrown', message: 'Oops: kept as thrown' }, 'Error: ', 'Error: Oops: kept as thrown', 0, false],
-    [{ timedOut: true, line: 2 }, 'Error inside loop: ', 'Error inside loop: Your code ran too long. Is there a loop that never ends? (line 2)', 2, true],
-    [{ timedOut: true }, 'Error: ', 'Error: Your code ran too long. Is there a loop that never ends?', 0, true],
+    [{ error: 'ReferenceError: distance is not defined', message: 'distance is not defined', line: 1 }, 'Error: ', 'let d = distance;',
+      'Line 1: JavaScript does not know `distance`. Did you mean `s.distance`? (ReferenceError: distance is not defined)', 1, 'names'],
+    [{ error: 'SyntaxError: Unexpected token', line: 2, column: 49 }, 'Error: ', UNCLOSED,
+      'Line 2: the `{` here is never closed. Add a `}` where this block ends. (SyntaxError: Unexpected token)', 2, 'brackets'],
+    [{ error: 'RangeError: too far', message: 'too far', line: 3 }, 'Error inside loop: ', '', 'Error inside loop: too far (line 3)', 3, 'other'],
+    [{ error: 'Error: Error: twice', message: 'Error: twice' }, 'Error: ', '', 'Error: Error: twice', 0, 'other'],
+    [{ error: 'DataCloneError: could not be cloned.' }, 'Error inside loop: ', '', 'Error inside loop: could not be cloned.', 0, 'other'],
+    [{ error: 'a thrown string', message: 'a thrown string' }, 'Error inside loop: ', '', 'Error inside loop: a thrown string', 0, 'other'],
+    [{ error: 'Oops: kept as thrown', message: 'Oops: kept as thrown' }, 'Error: ', '', 'Error: Oops: kept as thrown', 0, 'other'],
+    [{ timedOut: true, line: 2 }, 'Error inside loop: ', '', 'Error inside loop: Your code ran too long. Is there a loop that never ends? (line 2)', 2, 'timeout'],
+    [{ timedOut: true }, 'Error: ', '', 'Error: Your code ran too long. Is there a loop that never ends?', 0, 'timeout'],
   ];
-  for (const [res, prefix, text, line, timedOut] of cases) assert.deepEqual(loopProblem(res, prefix), { text, line, timedOut }, text);
+  for (const [res, prefix, code, text, line, kind] of cases) assert.deepEqual(loopProblem(res, prefix, code), { text, line, kind }, text);
 });
 
 // The room lesson played for 20 s in the lab's fixed steps; how far the robot went in
@@ -114,7 +115,7 @@ function roam(loop) {
     runStep(run, readWheels(loop(m.sensors())));
     if (i % 60 === 0) perSecond.push(m.S.odo - perSecond.reduce((a, b) => a + b, 0));
   }
-  return { S: m.S, perSecond, verdict: loopVerdict(m.S, cfg, 0, true) };
+  return { S: m.S, perSecond, verdict: loopVerdict(m.S, cfg, 0) };
 }
 
 const turnWhenCloser = (T, speed, spin) => (s) => (s.distance < T ? { left: spin, right: -spin } : { left: speed, right: speed });

@@ -24,7 +24,9 @@ export function renderHud() {
   if (!bar || bar.innerHTML !== cells) {
     for (const id of ['gCells', 'lvCells']) {
       const el = document.getElementById(id);
-      if (el) el.innerHTML = cells;
+      if (!el) continue;
+      el.innerHTML = cells;
+      el.setAttribute('aria-label', 'Energy: ' + game.energy + ' of ' + MAXE);
     }
   }
   setHudText('gRefill', refillText());

@@ -19,6 +19,7 @@ import { $, h } from '../core/dom.js';
 import { loadSavedRecords, onGameChange } from '../core/records.js';
 import { useLevelIds } from '../core/store.js';
 import { focusLevelNode, renderMap } from '../map/map.js';
+import { linkPractice } from '../map/practice-node.js';
 import { warmEditorWhenIdle } from '../play/code-editor.js';
 import { cur } from '../play/level.js';
 import { attachSessionHandlers, closeLevel, onLevelClose, useBackdrop, useCatalogue } from '../play/session.js';
@@ -90,6 +91,7 @@ function bootApp() {
     // The keyboard comes back to the level just left, not to the top of the page.
     if (left) focusLevelNode(left);
   });
+  linkPractice();
   attachSessionHandlers();
   attachTabs();
   watchOtherWindows();

@@ -189,7 +189,9 @@ export function progressMenu(...extra) {
     panel.hidden = !open;
     toggle.setAttribute('aria-expanded', String(open));
   };
-  const item = (text, act) => h('button', { type: 'button', onclick: () => { show(false); toggle.focus(); act(); } }, text);
+  // The banner stays put over the map: focus moves without scrolling it.
+  const back = () => toggle.focus({ preventScroll: true });
+  const item = (text, act) => h('button', { type: 'button', onclick: () => { show(false); back(); act(); } }, text);
   panel.append(item('Save progress to a file', saveProgressFile),
     item('Load progress from a file', () => picker.click()), picker, ...extra);
   picker.addEventListener('change', () => {
@@ -199,11 +201,11 @@ export function progressMenu(...extra) {
   });
   toggle.addEventListener('click', () => {
     show(panel.hidden);
-    if (!panel.hidden) panel.querySelector('button').focus();
+    if (!panel.hidden) panel.querySelector('button').focus({ preventScroll: true });
   });
   const wrap = h('div', { class: 'pmenu-wrap' }, toggle, panel);
   wrap.addEventListener('keydown', (e) => {
-    if (e.key === 'Escape' && !panel.hidden) { show(false); toggle.focus(); }
+    if (e.key === 'Escape' && !panel.hidden) { show(false); back(); }
   });
   wrap.addEventListener('focusout', (e) => { if (!wrap.contains(e.relatedTarget)) show(false); });
   document.addEventListener('pointerdown', (e) => { if (!wrap.contains(e.target)) show(false); });

@@ -2,6 +2,7 @@
 
 import { davurevi } from './mascot.js';
 import { $ } from '../core/dom.js';
+import { byPointer } from '../core/pointer.js';
 
 export const LINES = {
   labStart: ["Read the briefing, then try it below. I'm right here!"],
@@ -20,6 +21,15 @@ export const LINES = {
     'Bzzt! Error detected. Check your quotes, brackets and semicolons.',
     'My sensors found a bug. Read the red line and fix it!',
   ],
+  errNames: [
+    "I don't know that name! Check its spelling: capital letters count too.",
+    'Bzzt! Unknown name. Compare it letter by letter with the one you meant.',
+  ],
+  errCalls: ['Only functions can be called with ( ). Check the name in front of the brackets.'],
+  errValues: ['Something has no value yet. Look at the name just before the dot.'],
+  errBrackets: ['Every ( needs a ), every [ a ] and every { a }. Count them around the marked line!'],
+  errQuotes: ['Text starts and ends with the same straight quote. Is one missing?'],
+  errLoops: ['Something repeats the wrong way. Check the loop or the function on the marked line.'],
   timeout: [
     'I stopped your program: it was still going. Is there a loop that never ends?',
     'Bzzt, that run went on and on! Check that every loop has a way to stop.',
@@ -41,8 +51,9 @@ export const LINES = {
     "Close! I'll ask that one again later.",
   ],
   nohearts: [
-    'My batteries are empty! 🔋 One cell recharges every 10 minutes. Finishing a level also gives one back.',
+    'My batteries are empty! 🔋 Practise questions you missed to earn a cell now, or wait: one cell recharges every 10 minutes.',
   ],
+  resume: ['Welcome back! Your quiz is just as you left it. ⚡'],
 };
 
 // Opening line of each lab lesson; quizzes open with a line from LINES instead.
@@ -55,7 +66,9 @@ export const START = {
   c6: 'Lists hold lots of values, like my sensor readings. Run it first!',
   a1: 'Welcome to Polygon Peaks! Pick a shape, then switch to Wireframe to see its triangles.',
   a2: 'Drag the sliders and watch the code change. Red is X, green is Y, blue is Z.',
-  a3: 'Tap an example, then edit the code. The object updates while you type!',
+  get a3() {
+    return byPointer('Tap', 'Click') + ' an example, then edit the code. The object updates while you type!';
+  },
   a4: 'Try every easing. Which one feels the bounciest?',
   a5: "Let's play with light! Drag the light low for long shadows.",
   a6: 'Parents carry their children. Set Earth orbit to 0 and watch the Moon!',
@@ -70,6 +83,7 @@ export const START = {
 export const EVENT_MOOD = {
   run: 'happy', correct: 'happy',
   error: 'oops', timeout: 'oops', fail: 'oops', wrong: 'oops', nohearts: 'oops',
+  errNames: 'oops', errCalls: 'oops', errValues: 'oops', errBrackets: 'oops', errQuotes: 'oops', errLoops: 'oops',
 };
 
 // Moods not listed here bob.

@@ -1,5 +1,7 @@
 // What Davurevi says about habits: the welcome tour, the daily goal and practice.
 
+import { byPointer } from '../core/pointer.js';
+
 export const HABIT_LINES = {
   welcome: [
     {
@@ -9,7 +11,9 @@ export const HABIT_LINES = {
     },
     {
       title: 'Your next level',
-      text: 'The glowing level on the road is where you are. Tap it to play. I wait beside it.',
+      get text() {
+        return 'The glowing level on the road is where you are. ' + byPointer('Tap', 'Click') + ' it to play. I wait beside it.';
+      },
       spot: '#world .node.current',
     },
     {
@@ -24,6 +28,7 @@ export const HABIT_LINES = {
   ],
   practiceStart: ['Practice time! These are questions you missed before. No energy needed.'],
   practiceDone: ['Practice complete! Here is a fresh energy cell. 🔋'],
+  practiceDoneFull: ['Practice complete! Your energy is already full. 🔋'],
   levelUp: ['LEVEL UP! You are getting stronger! 🏅'],
   world: ['You finished the whole world! 🏆'],
 };

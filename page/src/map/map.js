@@ -242,7 +242,7 @@ export function renderMap(scroll) {
     world.append(titleTag(lv, p, button.classList.contains('locked')));
     if (i === current) world.append(avatar(lv, p));
   });
-  world.append(practiceNode(t, height));
+  world.append(practiceNode(t));
   // Last in the document so that Tab reaches the levels before the outside links.
   world.append(endCard(t, current < 0));
 

@@ -1,5 +1,5 @@
-// Each world's practice stop: a button beside the start of the road, outside the level
-// order, so it changes no level's number, lock or count.
+// Each world's practice stop: a button that floats above the tab bar wherever the road is
+// scrolled, outside the level order, so it changes no level's number, lock or count.
 
 import { LEVELS } from '../content/catalogue.js';
 import { h } from '../core/dom.js';
@@ -7,7 +7,8 @@ import { practiceKeys } from '../core/habits.js';
 import { game } from '../core/records.js';
 import { toast } from '../core/toast.js';
 import { PRACTICE_SIZE, practiceLevel } from '../play/practice.js';
-import { closeLevel, openPractice } from '../play/session.js';
+import { usePracticeLink } from '../play/practice-link.js';
+import { closeLevel, openPractice, resumeLevel } from '../play/session.js';
 
 // The bank question a key ("level id:index") names in this world, or null.
 function questionOf(t, key) {
@@ -21,16 +22,30 @@ export function practiceItems(t) {
     .map((key) => ({ key, qn: questionOf(t, key) }));
 }
 
-function startPractice(t) {
+const TO_MAP = { go: () => closeLevel(), label: 'Back to map' };
+
+// A round from the map goes back to it; one from a quiz goes back to that quiz.
+function startPractice(t, back = TO_MAP) {
   const items = practiceItems(t).slice(0, PRACTICE_SIZE);
   if (!items.length) {
     toast('Nothing to practise yet: questions you miss in a quiz come back here.');
     return;
   }
-  openPractice(practiceLevel(t, items, () => closeLevel()));
+  openPractice(practiceLevel(t, items, back, () => practiceItems(t).length));
 }
 
-export function practiceNode(t, height) {
+// Lets a quiz out of energy open a round and be handed back at the question it was on.
+export function linkPractice() {
+  usePracticeLink({
+    count: (t) => practiceItems(t).length,
+    open: (t, resume) => startPractice(t, {
+      go: () => resumeLevel(resume.record, resume.render),
+      label: 'Back to the quiz',
+    }),
+  });
+}
+
+export function practiceNode(t) {
   const n = practiceItems(t).length;
   const label = n ? 'Practice: ' + n + (n === 1 ? ' question' : ' questions') + ' to practise'
     : 'Practice: nothing to practise yet';
@@ -38,7 +53,6 @@ export function practiceNode(t, height) {
     class: n ? 'pnode' : 'pnode empty',
     id: 'practiceBtn',
     type: 'button',
-    style: `left:${70 / 4}%;top:${height - 50}px`,
     'aria-label': label,
     title: label,
     onclick: () => startPractice(t),

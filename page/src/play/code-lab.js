@@ -11,14 +11,18 @@
 //     cut() does when the worker says so); line is the lab's own text
 //   printed() -> { lines, cut, take(message) }: a run's printed lines under the same
 //     bounds, for labs that show them when the run has ended
-//   failureText(result, timedOutText) -> the line a failed run shows ('' when it did not)
-//   showFailure(ed, result, text): marks the failure's line in the editor
+//   labConsole(...).failure(f): the failure's sentence in red, its JavaScript text dimmed
+//   runFailure(result, timedOutText, code, names) -> { text, detail, line, kind, full }:
+//     a failed run in a beginner's words (explain-error.js), null when it did not fail;
+//     `names` are the lab's own (print, forward, ...); `full` is the text on one line
+//   showFailure(ed, f): marks the failure's line in the editor
 //   energyOrSay() -> whether a check may spend energy (energy.js)
 //   labRuns() -> { start(code, prelude, onMsg) -> Promise<result | null>, stop() }: the
 //     newest run wins; an older one, or one the level outlived, resolves null and its
 //     messages are dropped
 // Labs that call learner code again and again use code/realm.js beside this.
 
+import { errorText, explainError } from '../code/explain-error.js';
 import { OUTPUT_CUT, OUTPUT_LIMITS, OUTPUT_REST, outputCap } from '../code/output-cap.js';
 import { placedText } from '../code/positions.js';
 import { runCode, warmRunner } from '../code/runner.js';
@@ -85,6 +89,10 @@ export function labConsole(attrs) {
     line,
     cut,
     clear,
+    failure(f) {
+      line(f.text, 'err');
+      if (f.detail) line(f.detail, 'dim');
+    },
     print(text) {
       const taken = over ? null : take(text);
       if (taken && taken.over) cut();
@@ -106,13 +114,18 @@ export function printed() {
   return run;
 }
 
-export function failureText(result, timedOutText) {
-  if ('error' in result) return placedText(String(result.error), result.line, result.column);
-  return result.timedOut ? placedText(timedOutText, result.line) : '';
+export function runFailure(result, timedOutText, code, names) {
+  if ('error' in result) {
+    const ex = explainError(result, code, names);
+    return { text: ex.text, detail: ex.kind === 'other' ? '' : ex.name, line: ex.line, kind: ex.kind, full: errorText(ex) };
+  }
+  if (!result.timedOut) return null;
+  const text = placedText(timedOutText, result.line);
+  return { text, detail: '', line: result.line || 0, kind: 'timeout', full: text };
 }
 
-export function showFailure(ed, result, text) {
-  if (result.line) ed.mark(result.line, text);
+export function showFailure(ed, f) {
+  if (f.line) ed.mark(f.line, f.full);
 }
 
 export function labRuns() {

@@ -3,7 +3,7 @@
 import { LINES, coach, pick } from '../coach/coach.js';
 import { $ } from '../core/dom.js';
 import { countGoalXp } from '../core/habit-records.js';
-import { addXp, gainEnergy, game, loseEnergy, progress } from '../core/records.js';
+import { addXp, gainEnergy, game, loseEnergy, progress, syncEnergy } from '../core/records.js';
 import { cue } from './cues.js';
 
 // The open level {t, i, lv, mistakes, done, prog}, or null on the map.
@@ -66,7 +66,10 @@ export function completeLevel(stars) {
   const r = addXp(xp);
   r.goalReached = countGoalXp(xp);
   r.first = !prev;
+  syncEnergy();
+  const had = game.energy;
   gainEnergy();
+  r.energy = game.energy > had;
   setProg(1);
   coach('cheer', pick(LINES.pass));
   cancelResult();

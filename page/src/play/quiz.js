@@ -4,13 +4,20 @@
 import { pick } from '../coach/coach.js';
 import { $, h } from '../core/dom.js';
 import { noteQuizAnswer } from '../core/habit-records.js';
+import { hasEnergy, refillText } from '../core/records.js';
 import { coachEvent } from './coach-event.js';
 import { codeBlock } from './code-colours.js';
 import { cue } from './cues.js';
 import { energyOrSay } from './energy.js';
 import { completeLevel, cur, levelMistake, onCleanup, setProg, starsFor } from './level.js';
+import { practiceCount, practiseThenResume } from './practice-link.js';
 
 const RIGHT_TITLES = ['Correct!', 'Nice!', 'Awesome!', 'Spot on!'];
+// What a miss tells about the practice list it goes on.
+const SAVED = {
+  quiz: '↻ Saved for practice: find it under Practice on the map.',
+  practice: '↻ It stays on your practice list.',
+};
 
 // Typed answers match without surrounding spaces, letter case, or one quote at either end.
 function normAnswer(text) {
@@ -41,11 +48,93 @@ export function renderQuiz(lv, body) {
     judged: false,
     box: h('div', { class: 'quiz' }),
   };
+  placeRun(run, body);
+}
+
+// Puts the run into the level body with its keys and energy watch, at the question it is on;
+// a run coming back from practice keeps the answer it had.
+function placeRun(run, body) {
+  const kept = run.answer;
   body.append(run.box);
-  const onDigit = (e) => pickByDigit(run, e);
-  document.addEventListener('keydown', onDigit);
-  onCleanup(() => document.removeEventListener('keydown', onDigit));
+  const onKey = (e) => {
+    pickByDigit(run, e);
+    pressByEnter(run, e);
+  };
+  document.addEventListener('keydown', onKey);
+  // The panel's countdown ticks, and Check wakes up when a cell comes back.
+  const watch = setInterval(() => showEnergy(run), 1000);
+  onCleanup(() => {
+    document.removeEventListener('keydown', onKey);
+    clearInterval(watch);
+  });
   showQuestion(run);
+  if (kept !== null) restoreAnswer(run, kept);
+}
+
+function restoreAnswer(run, kept) {
+  if (run.options) run.options[kept]?.click();
+  else if (run.field) {
+    run.field.value = kept;
+    run.field.dispatchEvent(new Event('input'));
+  }
+}
+
+// Enter presses Check, then Continue, wherever the focus is in the question; a button
+// or field of another purpose keeps its own Enter.
+function pressByEnter(run, e) {
+  if (e.key !== 'Enter' || e.repeat || e.defaultPrevented || run.at !== cur || !run.check) return;
+  if ($('#checkbar').hidden) return;
+  if (e.ctrlKey || e.metaKey || e.altKey || e.shiftKey) return;
+  const el = e.target instanceof Element ? e.target : null;
+  if (el && el.closest('input, textarea, select, [contenteditable="true"], a')) return;
+  if (el && el.closest('button') && !el.closest('.opt, #checkbar .bigbtn')) return;
+  const button = run.judged ? run.next : run.check;
+  if (!button || !button.isConnected) return;
+  e.preventDefault();
+  const option = el && el.closest('.opt');
+  if (option && !run.judged && option.getAttribute('aria-pressed') !== 'true') option.click();
+  if (!button.disabled) button.click();
+}
+
+// Check can judge once an answer is given, and outside practice only with energy.
+function canJudge(run) {
+  return run.answer !== null && (run.lv.free || hasEnergy());
+}
+
+function outOfEnergy(run) {
+  return !run.lv.free && !run.judged && !hasEnergy();
+}
+
+// Check's state, and with an empty meter a panel above it that tells when the next cell
+// comes and offers practice, which earns one now; it goes as soon as a cell is back.
+function showEnergy(run) {
+  if (run.at !== cur || !run.check) return;
+  const out = outOfEnergy(run);
+  if (!run.judged) run.check.disabled = !canJudge(run);
+  if (!out) {
+    run.panel?.remove();
+    run.panel = null;
+    return;
+  }
+  if (!run.panel || !run.panel.isConnected) {
+    run.panel = energyPanel(run);
+    run.check.before(run.panel);
+    coachEvent('nohearts');
+  }
+  run.panel.querySelector('.wait').textContent = 'Next cell in ' + refillText();
+}
+
+function energyPanel(run) {
+  const n = practiceCount(run.at.t);
+  return h('div', { class: 'outpanel', role: 'group', 'aria-label': 'Out of energy' },
+    h('div', { class: 'outtitle', text: '🔋 Out of energy' }),
+    h('div', { class: 'wait', role: 'timer' }),
+    n ? h('button', { type: 'button', class: 'practise', onclick: () => practiseFromQuiz(run) }, 'Practise to earn energy')
+      : h('div', { class: 'none', text: 'Nothing to practise in this world yet.' }));
+}
+
+function practiseFromQuiz(run) {
+  practiseThenResume(run.at.t, { record: run.at, render: (lv, body) => placeRun(run, body) });
 }
 
 // The digits shown beside the answers choose them, unless a key is being typed into a field.
@@ -92,6 +181,8 @@ function showQuestion(run) {
   bar.className = 'checkbar';
   bar.replaceChildren(check);
   bar.hidden = false;
+  run.panel = null;
+  showEnergy(run);
   if (typed) setTimeout(() => focusQuietly(run.field), 60);
   else focusQuietly(prompt); // keyboard play starts from the new question, not from the page top
   $('#lvScroll').scrollTop = 0;
@@ -113,8 +204,8 @@ function answerField(run) {
     placeholder: 'Type your answer',
     'aria-label': 'Your answer',
     oninput: () => {
-      run.answer = field.value;
-      run.check.disabled = !field.value.trim();
+      run.answer = field.value.trim() ? field.value : null;
+      showEnergy(run);
     },
     onkeydown: (e) => {
       if (e.key !== 'Enter' || run.check.disabled) return;
@@ -137,7 +228,7 @@ function optionGroup(run, qn) {
   function choose(i) {
     buttons.forEach((b, j) => b.setAttribute('aria-pressed', String(j === i)));
     run.answer = i;
-    run.check.disabled = false;
+    showEnergy(run);
   }
   run.options = buttons;
   return h('div', { class: 'opts', role: 'group', 'aria-label': 'Answers' }, buttons);
@@ -187,7 +278,8 @@ function showVerdict(run, qn, right) {
   const bar = $('#checkbar');
   const fb = h('div', { class: 'fb', id: 'qFb' },
     h('div', { class: 'fb-title', text: right ? pick(RIGHT_TITLES) : 'Answer: ' + rightAnswerText(qn) }),
-    qn.why ? h('p', { text: qn.why }) : null);
+    qn.why ? h('p', { text: qn.why }) : null,
+    right ? null : h('div', { class: 'fb-saved', text: run.lv.practice ? SAVED.practice : SAVED.quiz }));
   const next = h('button', {
     type: 'button',
     class: 'bigbtn',
@@ -196,5 +288,6 @@ function showVerdict(run, qn, right) {
   }, 'Continue');
   bar.className = 'checkbar ' + (right ? 'good' : 'bad');
   bar.replaceChildren(fb, next);
+  run.next = next;
   next.focus();
 }

@@ -29,7 +29,8 @@ export function showResult(stars, xp, r, hasNext) {
   const row = $('#resStars');
   [...row.children].forEach((star, k) => { star.className = k < stars ? 'on' : ''; });
   row.setAttribute('aria-label', stars + ' of 3 stars');
-  $('#resXp').replaceChildren(...['+' + xp + ' XP · +1 energy', resultNote(r)].filter(Boolean));
+  const reward = '+' + xp + ' XP' + (r.energy ? ' · +1 energy' : ''); // no cell is given to a full meter
+  $('#resXp').replaceChildren(...[reward, resultNote(r)].filter(Boolean));
   $('#resNext').textContent = hasNext ? 'Next level ▶' : 'World complete! 🏆';
   $('#levelView').inert = true;
   $('#resultModal').hidden = false;

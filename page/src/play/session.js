@@ -4,6 +4,7 @@ import { LINES, START, coach, pick } from '../coach/coach.js';
 import { $, h } from '../core/dom.js';
 import { gameChanged, state } from '../core/records.js';
 import { editorReady, inCodeEditor, loadEditorLib } from './code-editor.js';
+import { coachEvent } from './coach-event.js';
 import { cue } from './cues.js';
 import { renderLab } from './lab-frame.js';
 import { beginLevel, cancelResult, cur, endLevel, onResult, runCleanup, setProg } from './level.js';
@@ -47,19 +48,35 @@ function resetCheckbar() {
 
 export function openLevel(i) {
   const lv = levelTable[state.track][i];
-  if (lv) openRecord(i, lv);
+  if (lv) openRecord(freshRecord(i, lv), render);
 }
 
 // A level made on the spot (a practice round), which has no place in the catalogue.
 export function openPractice(lv) {
-  openRecord(-1, lv);
+  openRecord(freshRecord(-1, lv), render);
 }
 
-function openRecord(i, lv) {
-  const t = state.track;
+// Comes back to a level left open for a while (a quiz that went to practice): the same
+// record, so its mistakes and progress carry on, drawn again by its own render.
+export function resumeLevel(record, draw) {
+  openRecord(record, draw);
+  coachEvent('resume');
+}
+
+function freshRecord(i, lv) {
+  return { t: state.track, i, lv, mistakes: 0, done: false, prog: 0 };
+}
+
+function render(lv, body) {
+  if (lv.kind === 'lab') openLab(lv, body);
+  else renderQuiz(lv, body);
+}
+
+function openRecord(record, draw) {
+  const { lv } = record;
   runCleanup();
   cancelResult();
-  beginLevel({ t, i, lv, mistakes: 0, done: false, prog: 0 });
+  beginLevel(record);
   const body = $('#lvBody');
   body.replaceChildren();
   resetCheckbar();
@@ -72,10 +89,10 @@ function openRecord(i, lv) {
   view.tabIndex = -1;
   view.focus({ preventScroll: true });
   $('#lvScroll').scrollTop = 0;
-  setProg(0);
+  $('#lvClose').setAttribute('aria-label', lv.back ? lv.back.label : 'Back to map');
+  setProg(record.prog);
   coach('talk', lv.start || (Object.hasOwn(START, lv.id) ? START[lv.id] : pick(LINES[OPENING[lv.kind]])));
-  if (lv.kind === 'lab') openLab(lv, body);
-  else renderQuiz(lv, body);
+  draw(lv, body);
   gameChanged();
 }
 
@@ -120,9 +137,15 @@ function hasNextLevel() {
   return !!(cur && cur.i >= 0 && levelTable[cur.t][cur.i + 1]);
 }
 
+// The way out of the open level: back to the map, or to where a practice round came from.
+function leaveLevel() {
+  if (cur && cur.lv.back) cur.lv.back.go();
+  else closeLevel();
+}
+
 // Escape in a code editor only lets go of it (Escape then Tab leaves it).
 function closeOnEscape(e) {
-  if (e.key === 'Escape' && cur && !inCodeEditor(e.target)) closeLevel();
+  if (e.key === 'Escape' && cur && !inCodeEditor(e.target)) leaveLevel();
 }
 
 // The fixed handlers of the level overlay and the result card.
@@ -133,7 +156,7 @@ export function attachSessionHandlers() {
   });
   $('#resNext').addEventListener('click', openNextLevel);
   $('#resMap').addEventListener('click', () => closeLevel());
-  $('#lvClose').addEventListener('click', () => closeLevel());
+  $('#lvClose').addEventListener('click', leaveLevel);
   // Capture phase: Escape leaves the level even from a lab's own key handling.
   document.addEventListener('keydown', closeOnEscape, true);
 }

@@ -1,6 +1,7 @@
 // Motion lessons: per-frame code the learner writes (a3), and keyframes with easing on
 // a ping-pong timeline with a live graph of the curve (a4).
 
+import { labErrorText } from '../../code/explain-error.js';
 import { placedText, syntaxProblem } from '../../code/positions.js';
 import { openRealm } from '../../code/realm.js';
 import { errText } from '../../code/runner.js';
@@ -37,11 +38,13 @@ const LIVE_TOO_LONG = 'your code ran too long in one frame (over ' + LIVE_FRAME_
 // stand-ins that start nothing (live-host.js).
 const LIVE_PARAMS = ['obj', 't', 'setTimeout', 'setInterval', 'requestAnimationFrame'];
 
-// The error line for a failed open or call of the realm, and the learner's line if known.
-function liveFailure(res) {
+// What live code can use besides its own names, for "Did you mean…?".
+const LIVE_NAMES = ['obj', 't', 'obj.position', 'obj.rotation', 'obj.scale', 'obj.scale.set', 'obj.material'];
+
+// The error line for a failed open or call of the realm, and the line to mark if known.
+function liveFailure(res, code) {
   if (res.timedOut) return { text: placedText('Error while running: ' + LIVE_TOO_LONG, res.line), line: res.line };
-  const words = typeof res.message === 'string' ? res.message : res.error;
-  return { text: placedText('Error while running: ' + words, res.line), line: res.line };
+  return labErrorText(res, code, LIVE_NAMES, 'Error while running: ');
 }
 
 // A frame over its time three times in a row is stopped: the worker shares two cores
@@ -72,7 +75,7 @@ function liveRunner(onFail) {
     run.strikes = res.timedOut ? run.strikes + 1 : LIVE_STRIKES;
     if (run.strikes < LIVE_STRIKES) return open();
     run.pose = null;
-    return onFail(liveFailure(res));
+    return onFail(liveFailure(res, run.text));
   };
   run.start = (text) => {
     run.stop();
@@ -126,7 +129,10 @@ export function setupLiveCode(scene, ctrls, g) {
     errLine.textContent = '';
     const text = ed.value;
     const place = syntaxProblem(text);
-    if (place) return showError(placedText('Error: ' + place.message, place.line, place.column), place.line);
+    if (place) {
+      const f = liveFailure({ error: 'SyntaxError: ' + place.message, line: place.line, column: place.column }, text);
+      return showError(f.text, f.line);
+    }
     run.start(text);
     return undefined;
   }

@@ -2,6 +2,7 @@
 // into each animation lesson's viewport, with an orbit the learner turns by dragging.
 
 import { clamp, h } from '../../core/dom.js';
+import { byPointer } from '../../core/pointer.js';
 import { afterBootIdle, loadScript } from '../../core/scripts.js';
 import { onCleanup } from '../../play/level.js';
 
@@ -170,7 +171,7 @@ export function build3D(lab, L, art) {
   const view = h('div', { class: 'viewport' });
   const ctrls = h('div', { class: 'controls' });
   lab.append(h('h3', { text: 'Try it' }), view,
-    h('p', { class: 'hint', text: 'Swipe sideways on the scene to walk the camera around.' }), ctrls);
+    h('p', { class: 'hint', text: byPointer('Swipe', 'Drag') + ' sideways on the scene to walk the camera around.' }), ctrls);
   if (threeSettled) {
     startScene(view, ctrls, L, art);
     return;

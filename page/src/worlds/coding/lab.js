@@ -2,25 +2,31 @@
 // that runs the learner's program with the lesson's tests and judges the printed lines.
 
 import { h } from '../../core/dom.js';
-import { coachEvent } from '../../play/coach-event.js';
+import { coachError, coachEvent } from '../../play/coach-event.js';
 import {
-  draftEditor, energyOrSay, failureText, labConsole, labRuns, printed, runRow, showFailure,
+  draftEditor, energyOrSay, labConsole, labRuns, printed, runFailure, runRow, showFailure,
 } from '../../play/code-lab.js';
 import { challengeBox } from '../../play/lab-frame.js';
 import { levelMistake, passChallenge } from '../../play/level.js';
-import { codingVerdict, runEvent } from './model.js';
+import { codingVerdict } from './model.js';
 
 const TIMEOUT_LINE = 'Stopped: your code ran too long. Is there a loop that never ends?';
+// What a program here can use besides its own names, for "Did you mean…?".
+const CODING_NAMES = ['print', 'console.log', 'console'];
 
-// The console shows one run at a time, as plain text; a failure is also marked on its line.
-function showRun(con, ed, run, result) {
+// The console shows one run at a time, as plain text; a failure is also marked on its
+// line. Returns the failure, or null.
+function showRun(con, ed, run, result, code) {
   con.clear();
-  const text = failureText(result, TIMEOUT_LINE);
-  if (!run.lines.length && !text) con.line('(nothing printed)', 'dim', '');
+  const failed = runFailure(result, TIMEOUT_LINE, code, CODING_NAMES);
+  if (!run.lines.length && !failed) con.line('(nothing printed)', 'dim', '');
   for (const line of run.lines) con.print(line);
   if (run.cut) con.cut();
-  if (text) con.line(text, 'err');
-  showFailure(ed, result, text);
+  if (failed) {
+    con.failure(failed);
+    showFailure(ed, failed);
+  }
+  return failed;
 }
 
 export function buildCoding(lab, L, art) {
@@ -37,15 +43,15 @@ export function buildCoding(lab, L, art) {
   // The newest run of this lab wins; its outcome is used only while its level is open.
   function start(extra, use) {
     const run = printed();
-    runs.start(ed.value + extra, '', run.take).then((result) => {
+    const code = ed.value + extra;
+    runs.start(code, '', run.take).then((result) => {
       if (!result) return;
-      showRun(con, ed, run, result);
-      use(run.lines, result);
+      use(run.lines, result, showRun(con, ed, run, result, code));
     });
   }
 
   function runProgram() {
-    start('', (lines, result) => coachEvent(runEvent(result, 'run')));
+    start('', (lines, result, failed) => (failed ? coachError(failed.kind) : coachEvent('run')));
   }
 
   // One undoable change; the draft follows the text.
@@ -60,12 +66,12 @@ export function buildCoding(lab, L, art) {
       coachEvent('fail');
       return;
     }
-    start(L.tests || '', (lines, result) => {
+    start(L.tests || '', (lines, result, failed) => {
       const verdict = codingVerdict(L, lines, result);
       setStatus(verdict.pass ? 'pass' : 'fail', verdict.text);
       if (verdict.pass) return passChallenge();
       levelMistake();
-      coachEvent(runEvent(result, 'fail'));
+      return failed ? coachError(failed.kind) : coachEvent('fail');
     });
   }
 

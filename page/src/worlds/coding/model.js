@@ -1,5 +1,4 @@
-// The coding lab's model: how a check run's printed lines are judged, and which coach
-// event a run's end is.
+// The coding lab's model: how a check run's printed lines are judged.
 
 const CHECK_ERROR = 'Your code has an error. Fix it, then check again. (\u22121 energy)';
 const CHECK_PASS = 'Correct! Lesson complete.';
@@ -23,10 +22,4 @@ export function codingVerdict(L, lines, result) {
     text: 'Not yet (\u22121 energy). Expected: ' + L.expect.join(' / ')
       + '   Got: ' + (picked.length ? picked.join(' / ') : 'nothing'),
   };
-}
-
-// The coach's event for a finished run that did not fail a check.
-export function runEvent(result, ok) {
-  if (result.timedOut) return 'timeout';
-  return 'error' in result ? 'error' : ok;
 }

@@ -2,6 +2,7 @@
 // let the arm solve its own angles (inverse kinematics), and catch the star.
 
 import { PI, h } from '../../core/dom.js';
+import { byPointer } from '../../core/pointer.js';
 import { starPoints } from '../../core/star-shape.js';
 import { hiDpi, seg, slider } from '../../play/controls.js';
 import { challengeBox } from '../../play/lab-frame.js';
@@ -14,9 +15,9 @@ import {
   rafLoop, setSimStats, setSimStatus, simCanvas, simColours, simGrid, simStatusLine,
 } from './view.js';
 
-const ARM_TAP_HINT = 'Tap anywhere above the floor. The arm works out its own joint angles.';
 const ARM_TEXT = {
-  floor: 'That spot can only be reached through the floor. Tap higher or further out.',
+  tapHint: () => byPointer('Tap', 'Click') + ' anywhere above the floor. The arm works out its own joint angles.',
+  floor: () => 'That spot can only be reached through the floor. ' + byPointer('Tap', 'Click') + ' higher or further out.',
   other: ' The other elbow would have gone through the floor.',
   noMirror: 'The other elbow would go through the floor here. Raise the shoulder first.',
 };
@@ -41,7 +42,7 @@ export function buildArm(lab, L, art) {
   const deg = (v) => Math.round(v) + '°';
   seg(controls, 'Mode', ['Sliders', 'Tap a target'], 'Sliders', (m) => {
     mode = m;
-    setSimStatus(msg, m === 'Tap a target' ? ARM_TAP_HINT : '');
+    setSimStatus(msg, m === 'Tap a target' ? ARM_TEXT.tapHint() : '');
   });
   const shSlider = slider(controls, 'Shoulder', 0, 180, 1, 70, (v) => { j.shoulder = v; j.shGoal = null; }, deg);
   const elSlider = slider(controls, 'Elbow', -150, 150, 1, 40, (v) => { j.elbow = v; j.elGoal = null; }, deg);
@@ -49,7 +50,7 @@ export function buildArm(lab, L, art) {
   function solve() {
     const s = armSolveAbove(ikTarget, flip);
     if (!s) {
-      setSimStatus(msg, ARM_TEXT.floor, 'fail');
+      setSimStatus(msg, ARM_TEXT.floor(), 'fail');
       return;
     }
     j.shGoal = s.shoulder;

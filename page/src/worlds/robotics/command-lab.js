@@ -4,13 +4,13 @@
 
 import { h } from '../../core/dom.js';
 import { plural } from '../../core/words.js';
-import { coachEvent } from '../../play/coach-event.js';
+import { coachError, coachEvent } from '../../play/coach-event.js';
 import {
-  draftEditor, failureText, labConsole, labDraft, labRuns, runRow, showFailure,
+  draftEditor, labConsole, labDraft, labRuns, runFailure, runRow, showFailure,
 } from '../../play/code-lab.js';
 import { challengeBox } from '../../play/lab-frame.js';
 import { passChallenge } from '../../play/level.js';
-import { CMD_PRELUDE, CMD_TEXT, cmdExecution, cmdFrame, cmdVerdict, parseCmd } from './commands.js';
+import { CMD_KNOWN, CMD_PRELUDE, CMD_TEXT, cmdExecution, cmdFrame, cmdVerdict, parseCmd } from './commands.js';
 import { SIM_STEP } from './steps.js';
 import { createSim, setSimStatus, simCanvas, simStage, simStatusLine, stepLoop } from './view.js';
 
@@ -59,12 +59,12 @@ export function buildCommands(lab, L, art) {
     }
   }
 
-  function onResult(res, pairs) {
-    const text = failureText(res, CMD_TEXT.tooLong);
-    if (text) {
-      con.line(text, 'err');
-      showFailure(code, res, text);
-      coachEvent(res.timedOut ? 'timeout' : 'error');
+  function onResult(res, pairs, text) {
+    const failed = runFailure(res, CMD_TEXT.tooLong, text, CMD_KNOWN);
+    if (failed) {
+      con.failure(failed);
+      showFailure(code, failed);
+      coachError(failed.kind);
       return;
     }
     con.line(plural(pairs.length, 'command') + CMD_TEXT.sent, 'dim');
@@ -78,12 +78,13 @@ export function buildCommands(lab, L, art) {
     con.clear();
     setSimStatus(status, '', '');
     const cmds = cmdCollector(() => con.line(CMD_TEXT.unreadable, 'err'));
-    runs.start(code.value, CMD_PRELUDE, (m) => {
+    const text = code.value;
+    runs.start(text, CMD_PRELUDE, (m) => {
       if (m.type === 'out') con.print(String(m.text));
       else if (m.type === 'cut') con.cut();
       else if (m.type === 'cmd') cmds.take(m.text);
     }).then((res) => {
-      if (res) onResult(res, cmds.pairs);
+      if (res) onResult(res, cmds.pairs, text);
     });
   }
 

@@ -28,6 +28,9 @@ export const CMD_PRELUDE = [
   'function turnRight(d) { __c("turnRight", d); }',
 ].join('\n');
 
+// The names a program here can use, for "Did you mean…?".
+export const CMD_KNOWN = [...CMD_NAMES, 'print', 'console.log', 'console'];
+
 export const CMD_TEXT = {
   hello: 'Press Run to send your program to the robot.',
   sent: ' sent to the robot.',

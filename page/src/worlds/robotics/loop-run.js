@@ -45,18 +45,20 @@ export function oneDecimal(t) {
   return (Math.round(t * 10) / 10).toFixed(1);
 }
 
-// The challenge's word on a run not passed yet: { pass, text } or null. The no-bump
-// failure is written only into an empty status line, so it shows once.
-export function loopVerdict(S, cfg, lap, statusEmpty) {
+// The challenge's word on this run: { pass, text, ends } or null while it is still open.
+// The room's run ends at 20 s, so the bump count on screen is the one the verdict gives;
+// the lap's run goes on after it.
+export function loopVerdict(S, cfg, lap) {
   if (cfg.track) {
     if (Math.abs(lap) < 2 * PI) return null;
-    return { pass: true, text: 'Full lap in ' + oneDecimal(S.t) + ' s. Lesson complete! Can you make it faster?' };
+    return { pass: true, text: 'Full lap in ' + oneDecimal(S.t) + ' s. Lesson complete! Can you make it faster?', ends: false };
   }
   if (S.t < ROAM_SECONDS) return null;
-  if (S.bumps === 0 && S.odo >= ROAM_MIN_CM) return { pass: true, text: LOOP_TEXT.roamPass };
-  if (!statusEmpty) return null;
-  if (S.bumps > 0) return { pass: false, text: plural(S.bumps, 'bump') + LOOP_TEXT.roamFail };
-  return { pass: false, text: 'Zero bumps, but the robot travelled only ' + Math.round(S.odo) + ' cm' + LOOP_TEXT.roamIdle };
+  if (S.bumps === 0 && S.odo >= ROAM_MIN_CM) return { pass: true, text: LOOP_TEXT.roamPass, ends: true };
+  if (S.bumps > 0) return { pass: false, text: plural(S.bumps, 'bump') + LOOP_TEXT.roamFail, ends: true };
+  return {
+    pass: false, text: 'Zero bumps, but the robot travelled only ' + Math.round(S.odo) + ' cm' + LOOP_TEXT.roamIdle, ends: true,
+  };
 }
 
 // The robot's angle about the track's centre.
@@ -64,10 +66,10 @@ function trackAngle(S, track) {
   return Math.atan2(S.y - track.cy, S.x - track.cx);
 }
 
-// A run from the start: the simulator is reset, time and lap are zero.
+// A run from the start: the simulator is reset, time and lap are zero, no verdict yet.
 export function startRun(sim, cfg) {
   sim.reset();
-  return { sim, cfg, steps: 0, lap: 0, angle: cfg.track ? trackAngle(sim.S, cfg.track) : 0 };
+  return { sim, cfg, steps: 0, lap: 0, angle: cfg.track ? trackAngle(sim.S, cfg.track) : 0, judged: false };
 }
 
 // One fixed step: the wheel pair, kept in range, drives the robot; time and lap follow.

@@ -4,9 +4,10 @@
 // robot, so the page never waits on it and a run goes the same at any frame rate.
 
 import { openRealm } from '../../code/realm.js';
+import { labErrorText } from '../../code/explain-error.js';
 import { placedText } from '../../code/positions.js';
 import { h } from '../../core/dom.js';
-import { coachEvent } from '../../play/coach-event.js';
+import { coachError, coachEvent } from '../../play/coach-event.js';
 import { draftEditor, runRow, showFailure } from '../../play/code-lab.js';
 import { challengeBox } from '../../play/lab-frame.js';
 import { onCleanup, passChallenge } from '../../play/level.js';
@@ -52,14 +53,14 @@ export function loopStatsItems(S, cfg, lap) {
   return items;
 }
 
-// What the learner reads for a failed answer of the realm: the prefix, the error's
-// message (a syntax error keeps its name, as the parser reports it) and its place.
-export function loopProblem(res, prefix) {
-  if (res.timedOut) return { text: placedText(prefix + LOOP_TOO_LONG, res.line), line: res.line || 0, timedOut: true };
-  const text = String(res.error);
-  let message = typeof res.message === 'string' ? res.message : text.replace(/^[A-Za-z]*Error: /, '');
-  if (res.column) message = text;
-  return { text: placedText(prefix + message, res.line, res.column), line: res.line || 0, timedOut: false };
+// What a program here can use besides its own names, for "Did you mean…?".
+const LOOP_NAMES = ['loop', 's', 's.distance', 's.time', 's.lineLeft', 's.lineRight', 'left', 'right'];
+
+// What the learner reads for a failed answer of the realm, with the line to mark and the
+// mistake's kind (explain-error.js); a time-out keeps the lab's own words.
+export function loopProblem(res, prefix, code) {
+  if (res.timedOut) return { text: placedText(prefix + LOOP_TOO_LONG, res.line), line: res.line || 0, kind: 'timeout' };
+  return labErrorText(res, code, LOOP_NAMES, prefix);
 }
 
 export function buildLoop(lab, L, art) {
@@ -94,9 +95,10 @@ export function buildLoop(lab, L, art) {
     sent = null;
   }
 
-  // `ev`: the coach's event for a run that ended badly.
-  function stop(text, ev) {
-    if (ev) coachEvent(ev);
+  // `ev`: the coach's event for a run that ended badly, or a failure's kind.
+  function stop(text, ev, kind) {
+    if (kind) coachError(kind);
+    else if (ev) coachEvent(ev);
     closeRun();
     haltRobot(S);
     runBtn.textContent = LOOP_TEXT.run;
@@ -104,23 +106,25 @@ export function buildLoop(lab, L, art) {
   }
 
   // A failure stops the run and is marked on its line when the line is known.
-  function fail(res, prefix) {
-    const p = loopProblem(res, prefix);
-    stop(p.text, p.timedOut ? 'timeout' : 'error');
-    showFailure(code, res, p.text);
+  function fail(res, prefix, text) {
+    const p = loopProblem(res, prefix, text);
+    stop(p.text, 'error', p.kind);
+    showFailure(code, { line: p.line, full: p.text });
   }
 
   // Run: the program's top level runs in a fresh realm; only once it has handed back
   // loop is the robot reset and the run started.
   async function start() {
     closeRun();
+    setSimStatus(status, '', ''); // a new run is judged afresh
+    const text = code.value;
     const mine = openRealm({
-      code: code.value, entry: 'loop', prelude: LOOP_STRICT, budget: LOOP_CALL_MS, openBudget: LOOP_TOP_MS, host: WHEELS_HOST,
+      code: text, entry: 'loop', prelude: LOOP_STRICT, budget: LOOP_CALL_MS, openBudget: LOOP_TOP_MS, host: WHEELS_HOST,
     });
     realm = mine;
     const res = await mine.ready;
     if (realm !== mine || res.closed) return; // stopped, restarted or closed meanwhile
-    if (!('value' in res)) return fail(res, 'Error: ');
+    if (!('value' in res)) return fail(res, 'Error: ', text);
     if (!res.value) return stop('Error: ' + LOOP_TEXT.noLoop, 'error');
     run = startRun(sim, cfg);
     setSimStatus(msg, '', '');
@@ -131,7 +135,7 @@ export function buildLoop(lab, L, art) {
         sent = sim.sensors();
         return sent;
       },
-      step: (answer) => realm === mine && think(answer),
+      step: (answer) => realm === mine && think(answer, text),
       fault: (e) => stop('Error: ' + e.message, 'error'),
     });
     return undefined;
@@ -143,10 +147,10 @@ export function buildLoop(lab, L, art) {
   }
 
   // One step with loop's answer; false once the run has ended.
-  function think(answer) {
+  function think(answer, text) {
     if (answer.closed) return false;
     if (!('value' in answer)) {
-      fail(answer, 'Error inside loop: ');
+      fail(answer, 'Error inside loop: ', text);
       return false;
     }
     const wheels = readWheels(answer.value);
@@ -155,18 +159,21 @@ export function buildLoop(lab, L, art) {
       return false;
     }
     runStep(run, wheels);
-    if (!passed) judge();
-    return true;
+    return run.judged || judge();
   }
 
+  // The run's verdict, once; false when it ends the run.
   function judge() {
-    const v = loopVerdict(S, cfg, run.lap, status.textContent === '');
-    if (!v) return;
+    const v = loopVerdict(S, cfg, run.lap);
+    if (!v) return true;
+    run.judged = true;
     setSimStatus(status, v.text, v.pass ? 'pass' : 'fail');
-    if (v.pass) {
+    if (v.pass && !passed) {
       passed = true;
       passChallenge();
     }
+    if (v.ends) stop();
+    return !v.ends;
   }
 
   // Text is only written when it changed, which is most frames' saving.
