@@ -1,6 +1,6 @@
 // The page tests evaluate code in the test build with the names page/test/interface.js
-// exports in scope and nothing else of the bundle. Every page name their code uses must
-// be one it exports, and it exports nothing they do not use.
+// exports in scope and nothing else of the bundle. The page names their code uses are
+// ones it exports, and it exports nothing they do not use.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readdirSync, readFileSync } from 'node:fs';
@@ -22,14 +22,30 @@ function eachNode(node, fn) {
   }
 }
 
+function textOf(node) {
+  if (node.type === 'Literal' && typeof node.value === 'string') return node.value;
+  if (node.type === 'TemplateLiteral') return node.quasis.map((q) => q.value.cooked).join('__x');
+  return null;
+}
+
 // The text of every string and template literal in a file of tests, a template's
-// interpolations standing in as one placeholder name.
-function literals(source) {
+// interpolations standing in as one placeholder name. With `handed`, only those inside
+// what is handed to the page as code: q(...), __q(...) and a `setup:` option.
+function literals(source, { handed = false } = {}) {
   const out = [];
-  eachNode(parse(source, 'module'), (node) => {
-    if (node.type === 'Literal' && typeof node.value === 'string') out.push(node.value);
-    if (node.type === 'TemplateLiteral') out.push(node.quasis.map((q) => q.value.cooked).join('__x'));
+  const collect = (root) => eachNode(root, (node) => {
+    const text = textOf(node);
+    if (text !== null) out.push(text);
   });
+  if (!handed) collect(parse(source, 'module'));
+  else {
+    eachNode(parse(source, 'module'), (node) => {
+      const callee = node.type === 'CallExpression' ? node.callee : null;
+      const name = callee?.type === 'Identifier' ? callee.name : callee?.property?.name;
+      if (name === 'q' || name === '__q') node.arguments.forEach(collect);
+      if (node.type === 'Property' && (node.key.name ?? node.key.value) === 'setup') collect(node.value);
+    });
+  }
   return out;
 }
 
@@ -69,21 +85,26 @@ function namesUsed(texts, { words = false } = {}) {
   return names;
 }
 
-const testTexts = () => readdirSync(TESTS).filter((f) => f.endsWith('.mjs'))
-  .flatMap((f) => literals(readFileSync(join(TESTS, f), 'utf8')));
+const testTexts = (opts) => readdirSync(TESTS).filter((f) => f.endsWith('.mjs'))
+  .flatMap((f) => literals(readFileSync(join(TESTS, f), 'utf8'), opts));
 const pageNames = () => new Set(readModules(join(ROOT, 'page/src')).flatMap((m) => topLevelNames(m.ast)));
 const offered = () => new Set(exportedNames(parse(readFileSync(join(ROOT, 'page/test/interface.js'), 'utf8'), 'module')));
 
 test('the scan finds the names a test\'s page code uses, not its own or the browser\'s', () => {
-  const texts = literals('q(`const a = cur.id; ${x}.value = game.xp`); const s = "saveAll()"; ok("store"); f(`x ${"LEVELS.c"}`);');
-  assert.deepEqual([...namesUsed(texts)].sort(), ['LEVELS', '__x', 'cur', 'game', 'saveAll']);
-  assert.deepEqual([...namesUsed(texts, { words: true })].sort(), ['LEVELS', '__x', 'cur', 'game', 'saveAll', 'store']);
+  const source = 'o.q(`const a = cur.id; ${x}.value = game.xp`); const s = "saveAll()"; ok("store");'
+    + ' f(`x ${"LEVELS.c"}`); openPage(b, { setup: ["closeLevel()"] }); page.locator("link[rel=x]");';
+  assert.deepEqual([...namesUsed(literals(source))].sort(), ['LEVELS', '__x', 'closeLevel', 'cur', 'game', 'link', 'rel', 'saveAll', 'x']);
+  assert.deepEqual([...namesUsed(literals(source), { words: true })].sort(),
+    ['LEVELS', '__x', 'closeLevel', 'cur', 'game', 'link', 'rel', 'saveAll', 'store', 'x']);
+  assert.deepEqual([...namesUsed(literals(source, { handed: true }))].sort(), ['__x', 'closeLevel', 'cur', 'game']);
 });
 
-test('every page name the page tests use is one the test interface exports', () => {
+// Only code handed to the page straight away is read here (a CSS selector reads as code
+// too); a name missing from code built elsewhere fails its test with a ReferenceError.
+test('every page name the page tests hand to the page is one the test interface exports', () => {
   const page = pageNames();
   const have = offered();
-  const missing = [...namesUsed(testTexts())].filter((n) => page.has(n) && !have.has(n)).sort();
+  const missing = [...namesUsed(testTexts({ handed: true }))].filter((n) => page.has(n) && !have.has(n)).sort();
   assert.deepEqual(missing, []);
   assert.ok(have.has('cur') && have.has('saveAll'), 'the interface was read');
 });
