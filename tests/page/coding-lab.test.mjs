@@ -173,8 +173,8 @@ test('the draft: stored on every change at once; Reset stores the starter, and C
   assert.equal(await codeText(o), 'print("mine");', 'one undo brings the learner\'s code back');
   assert.equal(await o.page.evaluate(() => localStorage.getItem('quillora:draft:c1')), JSON.stringify('print("mine");'),
     'and the draft follows');
-  assert.equal(await consoleText(), 'mine\n', 'Reset leaves the console');
-  assert.match(await status().textContent(), /^Not yet/, 'and the status line');
+  assert.equal(await consoleText(), 'Output appears here when you press Run.', 'Reset clears the console');
+  assert.equal(await status().textContent(), '', 'and the status line');
 });
 
 test('Check: the shape gate is free, a failed run costs a cell, no energy stops it, a pass completes', async () => {

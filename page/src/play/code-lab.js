@@ -5,7 +5,11 @@
 //   labDraft(id, starter) -> the saved draft of lesson `id`, or its starter
 //   draftEditor(id, starter, small) -> the editor (code-editor.js) on that draft; every
 //     change is saved, here and nowhere else
-//   runRow(onRun, onReset) -> the "Run ▶" / "Reset code" row
+//   runRow(onRun, onReset, ...more) -> the "Run ▶" / "Reset code" row, `more` after them
+//   codeSwap(ed, cleared) -> { notice, put(text, said) }: text from outside (Reset code,
+//     an example) put in as one change, with a notice (`notice`, placed by the lab) whose
+//     "Undo" gives the learner's own text back in one tap until they edit again;
+//     `cleared()` runs with every put, for the console and status of the old code's runs
 //   labConsole(attrs) -> { dom, clear(), print(text), line(text, cls, end = '\n'), cut() }:
 //     print is bounded (output-cap.js) and shows one line once the rest is dropped (as
 //     cut() does when the worker says so); line is the lab's own text
@@ -17,9 +21,9 @@
 //     `names` are the lab's own (print, forward, ...); `full` is the text on one line
 //   showFailure(ed, f): marks the failure's line in the editor
 //   energyOrSay() -> whether a check may spend energy (energy.js)
-//   labRuns() -> { start(code, prelude, onMsg) -> Promise<result | null>, stop() }: the
-//     newest run wins; an older one, or one the level outlived, resolves null and its
-//     messages are dropped
+//   labRuns() -> { start(code, prelude, onMsg) -> Promise<result | null>, stop(), drop() }:
+//     the newest run wins; an older one, one the level outlived, or one dropped, resolves
+//     null and its messages are dropped
 // Labs that call learner code again and again use code/realm.js beside this.
 
 import { errorText, explainError } from '../code/explain-error.js';
@@ -49,10 +53,56 @@ export function draftEditor(id, starter, small) {
   return ed;
 }
 
-export function runRow(onRun, onReset) {
+export function runRow(onRun, onReset, ...more) {
   return h('div', { class: 'row' },
     h('button', { type: 'button', class: 'btn primary', onclick: onRun }, 'Run ▶'),
-    h('button', { type: 'button', class: 'btn', onclick: onReset }, 'Reset code'));
+    h('button', { type: 'button', class: 'btn', onclick: onReset }, 'Reset code'), ...more);
+}
+
+export const SWAP_TEXT = {
+  reset: 'Reset to the starting code.',
+  example: (name) => 'Now showing the ' + name + ' example.',
+  undo: 'Undo',
+  back: 'Your code is back.',
+};
+
+export function codeSwap(ed, cleared) {
+  const notice = h('span', { class: 'swap-note', 'aria-live': 'polite' });
+  let own = null; // the learner's text while the notice offers it back
+  let putting = false;
+  const set = (text) => {
+    putting = true;
+    try {
+      ed.value = text;
+    } finally {
+      putting = false;
+    }
+  };
+  const say = (...parts) => notice.replaceChildren(...parts);
+  ed.onChange(() => {
+    if (putting) return;
+    own = null;
+    say();
+  });
+  function undo(e) {
+    // A key press on Undo leaves the learner in their code; a tap keeps the keyboard away.
+    const keyed = e.currentTarget.matches(':focus-visible');
+    const text = own;
+    own = null;
+    set(text);
+    say(SWAP_TEXT.back);
+    if (keyed) ed.view.focus();
+  }
+  return {
+    notice,
+    put(text, said) {
+      cleared();
+      if (ed.value === text) return; // nothing of theirs to give back
+      if (own === null) own = ed.value;
+      set(text);
+      say(said + ' ', h('button', { type: 'button', class: 'btn', onclick: undo }, SWAP_TEXT.undo));
+    },
+  };
 }
 
 export function labConsole(attrs) {
@@ -142,6 +192,10 @@ export function labRuns() {
   });
   return {
     stop,
+    drop() {
+      latest = null;
+      stop();
+    },
     start(code, prelude, onMsg) {
       stop();
       const token = {};

@@ -1,7 +1,8 @@
 // CodeMirror, its JavaScript grammar and acorn (the parser the guard and the error
 // positions read learner code with), built as a bundle of their own that the page
 // fetches after boot (code-editor.js), so the map boots without them. The editor:
-// JavaScript colours, line numbers, bracket help, auto-indent and an undo history. Text
+// JavaScript colours, line numbers, bracket help (a closing bracket typed or pasted
+// before the one the editor put in takes its place), auto-indent and an undo history. Text
 // set from outside (Reset, an example) is one undoable change, so Ctrl+Z brings the
 // learner's own text back. An error can be marked on its line; the mark goes with the
 // next edit. Imports no page module: this bundle stands alone.
@@ -15,6 +16,7 @@ import {
   Decoration, EditorView, GutterMarker, drawSelection, gutter, keymap, lineNumbers,
 } from '@codemirror/view';
 import { classHighlighter, highlightCode } from '@lezer/highlight';
+import { doubledCloser } from './closing-brackets.js';
 
 export { parse } from 'acorn';
 
@@ -58,6 +60,22 @@ const errorGutter = gutter({
   initialSpacer: () => new ErrorMarker(''),
 });
 
+// A learner who types (or pastes) the closing bracket themselves never ends up with two:
+// the one the editor closed ahead of them, after blanks or on a later line, goes.
+const noDoubledClosers = EditorState.transactionFilter.of((tr) => {
+  if (!tr.docChanged || !(tr.isUserEvent('input.type') || tr.isUserEvent('input.paste'))) return tr;
+  let single = null;
+  let count = 0;
+  tr.changes.iterChanges((fromA, toA, fromB, toB, text) => {
+    count += 1;
+    single = { end: toB, inserted: text.toString() };
+  });
+  if (count !== 1 || !single.inserted) return tr;
+  const changes = doubledCloser(tr.startState.doc.toString(), tr.newDoc.toString(), single.inserted, single.end);
+  if (!changes) return tr;
+  return [tr, { changes, sequential: true }];
+});
+
 // Wrapped lines on narrow screens; the wrapped part is indented by the CSS.
 const EDITOR_EXTENSIONS = [
   lineNumbers(),
@@ -67,6 +85,7 @@ const EDITOR_EXTENSIONS = [
   indentOnInput(),
   bracketMatching(),
   closeBrackets(),
+  noDoubledClosers,
   syntaxHighlighting(classHighlighter),
   javascriptLanguage,
   indentUnit.of('  '),

@@ -6,7 +6,7 @@ import { placedText, syntaxProblem } from '../../code/positions.js';
 import { openRealm } from '../../code/realm.js';
 import { errText } from '../../code/runner.js';
 import { PI, cssVar, h } from '../../core/dom.js';
-import { draftEditor } from '../../play/code-lab.js';
+import { codeSwap, draftEditor, SWAP_TEXT } from '../../play/code-lab.js';
 import { hiDpi, seg, slider } from '../../play/controls.js';
 import { onCleanup } from '../../play/level.js';
 import { EASE, stepTimeline, timelineText } from './ease.js';
@@ -137,20 +137,26 @@ export function setupLiveCode(scene, ctrls, g) {
     return undefined;
   }
 
-  // An example replaces the text as one undoable change: Ctrl+Z brings the learner's back.
-  seg(ctrls, 'Examples', Object.keys(LIVE_CODE_EXAMPLES), null, (name) => {
-    ed.value = LIVE_CODE_EXAMPLES[name];
+  // An example or Reset code replaces the text, compiled at once; Undo gives it back.
+  const swap = codeSwap(ed, () => {});
+  const put = (text, said) => {
+    swap.put(text, said);
     clearTimeout(timer);
     compile();
-  });
-  // Compiled once typing pauses (the draft is stored at once).
+  };
+  const examples = seg(ctrls, 'Examples', Object.keys(LIVE_CODE_EXAMPLES), null,
+    (name) => put(LIVE_CODE_EXAMPLES[name], SWAP_TEXT.example(name)));
+  // Compiled once typing pauses (the draft is stored at once). An example stays pressed
+  // only while the code is that example.
   ed.onChange(() => {
+    for (const b of examples.querySelectorAll('[aria-pressed="true"]')) {
+      if (ed.value !== LIVE_CODE_EXAMPLES[b.textContent]) b.setAttribute('aria-pressed', 'false');
+    }
     clearTimeout(timer);
     timer = setTimeout(compile, 250);
   });
-  // One undoable change, like an example.
-  const reset = h('button', { type: 'button', class: 'btn', onclick: () => { ed.value = LIVE_CODE_START; } }, 'Reset code');
-  ctrls.append(ed.dom, errLine, h('div', { class: 'row' }, reset));
+  const reset = h('button', { type: 'button', class: 'btn', onclick: () => put(LIVE_CODE_START, SWAP_TEXT.reset) }, 'Reset code');
+  ctrls.append(ed.dom, errLine, h('div', { class: 'row' }, reset, swap.notice));
   compile();
 
   // The box at rest, whole again however a drawing went wrong.

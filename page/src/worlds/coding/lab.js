@@ -4,7 +4,7 @@
 import { h } from '../../core/dom.js';
 import { coachError, coachEvent } from '../../play/coach-event.js';
 import {
-  draftEditor, energyOrSay, labConsole, labRuns, printed, runFailure, runRow, showFailure,
+  codeSwap, draftEditor, energyOrSay, labConsole, labRuns, printed, runFailure, runRow, showFailure, SWAP_TEXT,
 } from '../../play/code-lab.js';
 import { challengeBox } from '../../play/lab-frame.js';
 import { levelMistake, passChallenge } from '../../play/level.js';
@@ -33,12 +33,20 @@ export function buildCoding(lab, L, art) {
   const runs = labRuns();
   const ed = draftEditor(L.id, L.starter);
   const con = labConsole({ 'aria-label': 'Output' });
-  con.line('Output appears here when you press Run.', 'dim', '');
+  const hello = () => con.line('Output appears here when you press Run.', 'dim', '');
+  hello();
   const status = h('p', { class: 'status', 'aria-live': 'polite' });
   const setStatus = (cls, text) => {
-    status.className = 'status ' + cls;
+    status.className = cls ? 'status ' + cls : 'status';
     status.textContent = text;
   };
+  // What the replaced code's runs said goes with it; a run still going is dropped.
+  const swap = codeSwap(ed, () => {
+    runs.drop();
+    con.clear();
+    hello();
+    setStatus('', '');
+  });
 
   // The newest run of this lab wins; its outcome is used only while its level is open.
   function start(extra, use) {
@@ -54,9 +62,9 @@ export function buildCoding(lab, L, art) {
     start('', (lines, result, failed) => (failed ? coachError(failed.kind) : coachEvent('run')));
   }
 
-  // One undoable change; the draft follows the text.
+  // The draft follows the text, the learner's own included when they take it back.
   function resetCode() {
-    ed.value = L.starter;
+    swap.put(L.starter, SWAP_TEXT.reset);
   }
 
   function check() {
@@ -75,7 +83,7 @@ export function buildCoding(lab, L, art) {
     });
   }
 
-  lab.append(h('h3', { text: 'Try it' }), ed.dom, runRow(runProgram, resetCode), con.dom);
+  lab.append(h('h3', { text: 'Try it' }), ed.dom, runRow(runProgram, resetCode, swap.notice), con.dom);
   art.append(challengeBox(L,
     h('div', { class: 'row checkrow' },
       h('button', { type: 'button', class: 'btn primary', onclick: check }, 'Check my answer')),

@@ -6,7 +6,7 @@ import { h } from '../../core/dom.js';
 import { plural } from '../../core/words.js';
 import { coachError, coachEvent } from '../../play/coach-event.js';
 import {
-  draftEditor, labConsole, labDraft, labRuns, runFailure, runRow, showFailure,
+  codeSwap, draftEditor, labConsole, labDraft, labRuns, runFailure, runRow, showFailure, SWAP_TEXT,
 } from '../../play/code-lab.js';
 import { challengeBox } from '../../play/lab-frame.js';
 import { passChallenge } from '../../play/level.js';
@@ -88,12 +88,17 @@ export function buildCommands(lab, L, art) {
     });
   }
 
-  // One undoable change; the draft follows the text.
-  const resetCode = () => {
-    code.value = L.starter;
-  };
+  // The replaced program stops where the robot is, and what it said goes with it.
+  const swap = codeSwap(code, () => {
+    runs.drop();
+    ex = null;
+    con.clear();
+    con.line(CMD_TEXT.hello, 'dim');
+    setSimStatus(status, '', '');
+  });
+  const resetCode = () => swap.put(L.starter, SWAP_TEXT.reset);
   con.line(CMD_TEXT.hello, 'dim');
-  lab.append(h('h3', { text: 'Try it' }), simStage(lab, canvas), runRow(run, resetCode), code.dom, con.dom);
+  lab.append(h('h3', { text: 'Try it' }), simStage(lab, canvas), runRow(run, resetCode, swap.notice), code.dom, con.dom);
   art.append(challengeBox(L, status));
 
   stepLoop((n) => {

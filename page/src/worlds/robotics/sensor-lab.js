@@ -8,7 +8,9 @@ import { labErrorText } from '../../code/explain-error.js';
 import { placedText } from '../../code/positions.js';
 import { h } from '../../core/dom.js';
 import { coachError, coachEvent } from '../../play/coach-event.js';
-import { draftEditor, runRow, showFailure } from '../../play/code-lab.js';
+import {
+  codeSwap, draftEditor, runRow, showFailure, SWAP_TEXT,
+} from '../../play/code-lab.js';
 import { challengeBox } from '../../play/lab-frame.js';
 import { onCleanup, passChallenge } from '../../play/level.js';
 import { lockstep } from './lockstep.js';
@@ -71,13 +73,15 @@ export function buildLoop(lab, L, art) {
   const stats = h('div', { class: 'stats' });
   const view = h('pre', { class: 'snippet', 'aria-label': 'Live sensor values' });
   const code = draftEditor(L.id, L.starter);
-  // One undoable change; the draft follows the text.
-  const row = runRow(toggleRun, () => {
-    code.value = L.starter;
-  });
-  const runBtn = row.querySelector('.btn.primary');
   const msg = simStatusLine();
   const status = simStatusLine();
+  // A run under way goes on with the code it started with; what earlier runs said goes.
+  const swap = codeSwap(code, () => {
+    setSimStatus(msg, '', '');
+    setSimStatus(status, '', '');
+  });
+  const row = runRow(toggleRun, () => swap.put(L.starter, SWAP_TEXT.reset), swap.notice);
+  const runBtn = row.querySelector('.btn.primary');
   let realm = null; // the realm of the run under way or starting
   let run = null; // the latest run's model (loop-run.js), kept after it ends for the stats
   let chain = null; // the lockstep of the run under way with its realm
