@@ -412,6 +412,18 @@ test('the shipped page puts nothing on window', async () => {
   assert.deepEqual(added(await ownNames({ test: true })), ['__q']);
 });
 
+test('a test\'s code sees the test interface and the browser alone, as strict code that cannot rebind it', async () => {
+  await withPage({}, async ({ q }) => {
+    const seen = await q(`[typeof saveAll, typeof cur, typeof document, typeof ORDER, typeof editorLibrary,
+      typeof interface_exports, typeof names, (function () { return this; })() === undefined]`);
+    assert.deepEqual(seen, ['function', 'object', 'object', 'undefined', 'undefined', 'undefined', 'undefined', true]);
+    assert.equal(await q('var kept = 1; let also = 2; kept + also'), 3, 'the value of its last statement');
+    assert.equal(await q('typeof kept + typeof also'), 'undefinedundefined', 'its declarations stay inside');
+    assert.equal(await q('try { saveAll = null; } catch (e) { e.name }'), 'TypeError');
+    assert.equal(await q('typeof saveAll'), 'function');
+  });
+});
+
 const THEME_CASES = [
   { reducedMotion: 'no-preference', viewport: { width: 1100, height: 860 }, narrow: false,
     motion: { coach: 'bob', result: 'jump', ring: 'ping', star: 'pop', fill: '0.4s' } },

@@ -49,7 +49,8 @@ function literals(source, { handed = false } = {}) {
   return out;
 }
 
-// The names a literal that reads as a script assigns to without declaring them.
+// The names a literal that reads as a script assigns to without declaring them, outside
+// a try that catches (where a test shows that the assignment fails).
 function namesAssigned(texts) {
   const names = new Set();
   for (const text of texts) {
@@ -60,16 +61,22 @@ function namesAssigned(texts) {
       continue;
     }
     const free = freeNames(ast);
+    const tried = [];
+    eachNode(ast, (n) => {
+      if (n.type === 'TryStatement' && n.handler) tried.push(n.block);
+    });
     eachNode(ast, (n) => {
       const target = n.type === 'AssignmentExpression' ? n.left : n.type === 'UpdateExpression' ? n.argument : null;
-      if (target?.type === 'Identifier' && free.has(target.name)) names.add(target.name);
+      const expected = tried.some((b) => b.start <= n.start && n.end <= b.end);
+      if (target?.type === 'Identifier' && free.has(target.name) && !expected) names.add(target.name);
     });
   }
   return names;
 }
 
 // The free names of each literal that reads as a script; a lone word is left out, as it
-// is a key or a label far more often than code.
+// is a key or a label far more often than code. A name only asked about (`typeof x`) is
+// not used: asking is how a test shows a name is out of reach.
 function namesUsed(texts, { words = false } = {}) {
   const names = new Set();
   for (const text of texts) {
@@ -80,7 +87,13 @@ function namesUsed(texts, { words = false } = {}) {
       continue;
     }
     if (!words && /^\s*[\w$]+\s*$/.test(text)) continue;
-    for (const n of freeNames(ast)) names.add(n);
+    const asked = [];
+    eachNode(ast, (n) => {
+      if (n.type === 'UnaryExpression' && n.operator === 'typeof' && n.argument.type === 'Identifier') asked.push(n.argument);
+    });
+    let plain = text;
+    for (const id of asked.reverse()) plain = plain.slice(0, id.start) + '0'.padEnd(id.end - id.start) + plain.slice(id.end);
+    for (const n of freeNames(parse(plain, 'script'))) names.add(n);
   }
   return names;
 }
@@ -92,7 +105,7 @@ const offered = () => new Set(exportedNames(parse(readFileSync(join(ROOT, 'page/
 
 test('the scan finds the names a test\'s page code uses, not its own or the browser\'s', () => {
   const source = 'o.q(`const a = cur.id; ${x}.value = game.xp`); const s = "saveAll()"; ok("store");'
-    + ' f(`x ${"LEVELS.c"}`); openPage(b, { setup: ["closeLevel()"] }); page.locator("link[rel=x]");';
+    + ' f(`x ${"LEVELS.c"}`); openPage(b, { setup: ["closeLevel()"] }); page.locator("link[rel=x]"); q("typeof ORDER");';
   assert.deepEqual([...namesUsed(literals(source))].sort(), ['LEVELS', '__x', 'closeLevel', 'cur', 'game', 'link', 'rel', 'saveAll', 'x']);
   assert.deepEqual([...namesUsed(literals(source), { words: true })].sort(),
     ['LEVELS', '__x', 'closeLevel', 'cur', 'game', 'link', 'rel', 'saveAll', 'store', 'x']);
@@ -115,7 +128,7 @@ test('the test interface exports only what the page tests use', () => {
 });
 
 test('no page test assigns to a name of the interface, which the page reads as it is', () => {
-  assert.deepEqual([...namesAssigned(['x = 1; let y; y = 2; cur++', 'a.b = 1'])].sort(), ['cur', 'x']);
+  assert.deepEqual([...namesAssigned(['x = 1; let y; y = 2; cur++', 'a.b = 1', 'try { game = 1 } catch (e) {}'])].sort(), ['cur', 'x']);
   const have = offered();
   assert.deepEqual([...namesAssigned(testTexts())].filter((n) => have.has(n)).sort(), []);
 });
