@@ -15,8 +15,9 @@ const acorn = createRequire(import.meta.url)('acorn');
 useParser(acorn.parse);
 
 const BUDGET = 60;
-// Slack for a loaded machine; a guard that fails holds the thread forever.
-const SLACK = 600;
+// Slack for a machine loaded by the whole suite (600 ms was once overrun there); a guard
+// that fails holds the thread forever, so this still catches it.
+const SLACK = 2000;
 
 const nextTimer = () => new Promise((resolve) => setTimeout(resolve, 0));
 

@@ -10,11 +10,13 @@ import { gameFrom } from '../../page/src/core/records.js';
 
 test('the goal ring: today\'s XP against the chosen goal, capped at full', () => {
   const cases = [
-    { rec: {}, today: '2024-3-7', want: { xp: 0, goal: 20, frac: 0 } },
+    { rec: {}, today: '2024-3-7', want: { xp: 0, goal: 50, frac: 0 } },
+    { rec: { goal: 100, goalDay: '2024-3-7', goalXp: 25 }, today: '2024-3-7', want: { xp: 25, goal: 100, frac: 0.25 } },
+    { rec: { goalDay: '2024-3-7', goalXp: 5 }, today: '2024-3-7', want: { xp: 5, goal: 20, frac: 0.25 } },
     { rec: { goal: 10, goalDay: '2024-3-7', goalXp: 5 }, today: '2024-3-7', want: { xp: 5, goal: 10, frac: 0.5 } },
     { rec: { goal: 50, goalDay: '2024-3-7', goalXp: 60 }, today: '2024-3-7', want: { xp: 60, goal: 50, frac: 1 } },
     { rec: { goal: 20, goalDay: '2024-3-6', goalXp: 15 }, today: '2024-3-7', want: { xp: 0, goal: 20, frac: 0 } },
-    { rec: { goal: 7 }, today: '2024-3-7', want: { xp: 0, goal: 20, frac: 0 } },
+    { rec: { goal: 7 }, today: '2024-3-7', want: { xp: 0, goal: 50, frac: 0 } },
   ];
   for (const c of cases) assert.deepEqual(goalRing(c.rec, c.today), c.want, JSON.stringify(c.rec));
 });
@@ -26,6 +28,18 @@ test('adding XP reaches the goal exactly once a day, and a new day starts from n
   assert.equal(rec.goalXp, 30);
   assert.equal(addGoalXp(rec, 25, '2024-3-8'), true, 'the next day counts afresh');
   assert.deepEqual([rec.goalDay, rec.goalXp], ['2024-3-8', 25]);
+});
+
+test('a first level alone does not meet the default goal, and the goal in force is kept once XP counts', () => {
+  const fresh = {};
+  assert.equal(addGoalXp(fresh, 25, '2024-3-7'), false);
+  assert.equal(fresh.goal, 50, 'pinned, so the ring cannot change its goal under the learner');
+  const earlier = { goalDay: '2024-3-6', goalXp: 30 };
+  assert.equal(addGoalXp(earlier, 25, '2024-3-7'), true, 'a learner from before keeps the goal of 20 they had');
+  assert.equal(earlier.goal, 20);
+  const chosen = { goal: 10, goalDay: '2024-3-7', goalXp: 5 };
+  assert.equal(addGoalXp(chosen, 5, '2024-3-7'), true);
+  assert.equal(chosen.goal, 10, 'a chosen goal stays');
 });
 
 test('the practice list: a miss is kept, two right answers drop it, a new miss resets it', () => {

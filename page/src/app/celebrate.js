@@ -1,5 +1,5 @@
 // The full-screen celebration: confetti on a canvas and Davurevi dancing, over
-// everything, until any key or click. Under reduced motion it is a still card.
+// everything, until any key, click or tap. Under reduced motion it is a still card.
 
 import { davurevi } from '../coach/mascot.js';
 import { cssVar, h } from '../core/dom.js';
@@ -25,6 +25,11 @@ function prefersStill() {
   return typeof matchMedia === 'function' && matchMedia('(prefers-reduced-motion: reduce)').matches;
 }
 
+function continueHint() {
+  const touch = typeof matchMedia === 'function' && matchMedia('(pointer: coarse)').matches;
+  return touch ? 'Tap anywhere to continue' : 'Press any key or click to continue';
+}
+
 function confettiPieces(w, hgt) {
   const colours = CONFETTI_COLOURS.map((c) => cssVar(c) || '#ffd43b');
   return Array.from({ length: CONFETTI_COUNT }, (_, i) => ({
@@ -47,7 +52,7 @@ function runConfetti(canvas, stage) {
   const pieces = confettiPieces(w, hgt);
   const start = performance.now();
   const frame = (now) => {
-    if (shown !== stage) return;
+    if (shown?.stage !== stage) return;
     const s = (now - start) / 1000;
     ctx.clearRect(0, 0, w, hgt);
     if (now - start > CONFETTI_MS) return;
@@ -92,7 +97,7 @@ export function celebrate(title, lines) {
     h('div', { class: still ? 'spr' : 'spr dance', html: davurevi('cheer') }),
     h('h2', { id: 'partyTitle', text: title }),
     lines.map((line) => h('p', { text: line })),
-    h('p', { class: 'partyhint', text: 'Press any key or click to continue' })));
+    h('p', { class: 'partyhint', text: continueHint() })));
   return new Promise((done) => {
     shown = { stage, back: document.activeElement, done };
     stage.addEventListener('pointerdown', dismissCelebration);

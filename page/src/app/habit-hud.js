@@ -1,8 +1,8 @@
-// The heads-up bar's habit controls: the daily goal ring and the sound switch, and the
-// goal choice in the banner's menu.
+// The heads-up bar's habit controls: the daily goal ring (a button that opens the goal
+// choice) and the sound switch, and the goal choice itself, wherever it is offered.
 
 import { h } from '../core/dom.js';
-import { GOALS, dailyGoal, goalRing } from '../core/habits.js';
+import { GOAL_CHOICES, dailyGoal, goalRing } from '../core/habits.js';
 import { isSoundOn, setDailyGoal, setSound } from '../core/habit-records.js';
 import { dayKey, game } from '../core/records.js';
 import { toast } from '../core/toast.js';
@@ -12,7 +12,7 @@ export function renderHabits() {
   const pill = document.getElementById('gGoalPill');
   if (pill) {
     document.getElementById('gGoalArc').style.strokeDasharray = Math.round(ring.frac * 100) + ' 100';
-    document.getElementById('gGoal').textContent = ring.xp + '/' + ring.goal;
+    document.getElementById('gGoal').textContent = ring.xp + '\u2009/\u2009' + ring.goal; // thin spaces: narrow bars
     pill.setAttribute('aria-label', 'Daily goal: ' + ring.xp + ' of ' + ring.goal + ' XP today');
     pill.classList.toggle('met', ring.frac >= 1);
   }
@@ -22,7 +22,7 @@ export function renderHabits() {
     button.setAttribute('aria-pressed', String(on));
     document.getElementById('gSoundIco').textContent = on ? '🔊' : '🔇';
   }
-  for (const b of document.querySelectorAll('#goalChoice button')) {
+  for (const b of document.querySelectorAll('.goalpick button')) {
     b.setAttribute('aria-pressed', String(Number(b.dataset.goal) === dailyGoal(game)));
   }
 }
@@ -31,18 +31,47 @@ export function attachSoundSwitch() {
   document.getElementById('gSound')?.addEventListener('click', () => setSound(!isSoundOn()));
 }
 
-// The daily goal's three choices, for the banner's menu.
-export function goalChoice() {
-  return h('div', { class: 'goalpick', id: 'goalChoice', role: 'group', 'aria-label': 'Daily goal' },
+// The named goals as a row of buttons; picked() runs after a choice is saved.
+export function goalChoice(picked = () => toast('🎯 Daily goal: ' + dailyGoal(game) + ' XP a day.')) {
+  return h('div', { class: 'goalpick', role: 'group', 'aria-label': 'Daily goal' },
     h('span', { class: 'goalhead', text: 'Daily goal' }),
-    GOALS.map((goal) => h('button', {
+    GOAL_CHOICES.map(({ xp, name }) => h('button', {
       type: 'button',
-      'data-goal': String(goal),
-      'aria-pressed': String(goal === dailyGoal(game)),
-      'aria-label': 'Daily goal ' + goal + ' XP',
+      'data-goal': String(xp),
+      'aria-pressed': String(xp === dailyGoal(game)),
       onclick: () => {
-        setDailyGoal(goal);
-        toast('🎯 Daily goal: ' + goal + ' XP a day.');
+        setDailyGoal(xp);
+        picked(xp);
       },
-    }, goal + ' XP')));
+    }, h('span', { class: 'gname', text: name }), ' ', h('span', { class: 'gxp', text: xp + ' XP' }))));
+}
+
+// The ring opens the goal choice just under it; a choice, Escape or a tap elsewhere closes it.
+export function attachGoalRing() {
+  const ring = document.getElementById('gGoalPill');
+  const pop = document.getElementById('goalPop');
+  if (!ring || !pop) return;
+  const show = (open) => {
+    pop.hidden = !open;
+    ring.setAttribute('aria-expanded', String(open));
+  };
+  pop.append(goalChoice(() => {
+    show(false);
+    ring.focus({ preventScroll: true });
+    toast('🎯 Daily goal: ' + dailyGoal(game) + ' XP a day.');
+  }));
+  ring.addEventListener('click', () => {
+    show(pop.hidden);
+    if (!pop.hidden) (pop.querySelector('[aria-pressed="true"]') || pop.querySelector('button')).focus({ preventScroll: true });
+  });
+  const wrap = ring.parentElement;
+  wrap.addEventListener('keydown', (e) => {
+    if (e.key === 'Escape' && !pop.hidden) {
+      e.stopPropagation();
+      show(false);
+      ring.focus({ preventScroll: true });
+    }
+  });
+  wrap.addEventListener('focusout', (e) => { if (!wrap.contains(e.relatedTarget)) show(false); });
+  document.addEventListener('pointerdown', (e) => { if (!wrap.contains(e.target)) show(false); });
 }

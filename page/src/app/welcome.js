@@ -1,11 +1,15 @@
 // The first welcome: with no saved records at all, Davurevi shows the worlds, the
-// current level and the energy meter in three steps. Any step can skip the rest; once
-// closed, the records are saved, so it never comes back (nor after a progress file).
+// current level, the energy meter and the daily goal, which the learner picks there.
+// Any step can skip the rest; once closed, the records are saved with the goal in force,
+// so it never comes back (nor after a progress file).
 
 import { HABIT_LINES } from '../coach/habit-lines.js';
 import { davurevi } from '../coach/mascot.js';
+import { goalChoice } from './habit-hud.js';
 import { h } from '../core/dom.js';
-import { STORE_KEYS, saveAll, store } from '../core/records.js';
+import { setDailyGoal } from '../core/habit-records.js';
+import { dailyGoal } from '../core/habits.js';
+import { STORE_KEYS, game, store } from '../core/records.js';
 
 const BEHIND_WELCOME = ['.hud', '.mapwrap', '.tabbar'];
 let welcome = null;
@@ -53,6 +57,7 @@ function showStep(k) {
       h('div', { class: 'kicker', text: 'Welcome · ' + (k + 1) + ' of ' + steps.length }),
       h('h2', { id: 'welcomeTitle', text: step.title }),
       h('p', { text: step.text }),
+      step.goal ? goalChoice(() => {}) : null,
       h('div', { class: 'wbtns' },
         last ? null : h('button', { type: 'button', class: 'btn ghost', id: 'welcomeSkip', onclick: () => closeWelcome(true) }, 'Skip'),
         next)));
@@ -60,13 +65,14 @@ function showStep(k) {
   next.focus({ preventScroll: true });
 }
 
-// Closes the welcome; saving the records is what marks it as seen.
+// Closes the welcome; saving the records (with the goal, picked or the default) is what
+// marks it as seen.
 export function closeWelcome(seen) {
   if (!welcome) return;
   welcome.stage.remove();
   welcome = null;
   setWelcomeInert(false);
-  if (seen) saveAll();
+  if (seen) setDailyGoal(dailyGoal(game));
 }
 
 export function showWelcome() {

@@ -21,11 +21,19 @@ export const HABIT_LINES = {
       text: 'A wrong answer costs one energy cell. Cells refill over time, and practice gives one back.',
       spot: '#gCells',
     },
+    {
+      title: 'Your daily goal',
+      text: 'How much XP a day? A level gives up to 25. The ring at the top fills as you earn, and you can change your goal there.',
+      spot: '#gGoalPill',
+      goal: true,
+    },
   ],
   goal: [
     'Daily goal reached! My circuits are glowing! 🎯',
-    "That's your goal for today. See you tomorrow? 🎯",
+    'Goal met! A little every day builds real skill. 🎯',
   ],
+  // Only for a learner who has been here before: never in a first session.
+  goalLater: ["That's your goal for today. See you tomorrow? 🎯"],
   practiceStart: ['Practice time! These are questions you missed before. No energy needed.'],
   practiceDone: ['Practice complete! Here is a fresh energy cell. 🔋'],
   practiceDoneFull: ['Practice complete! Your energy is already full. 🔋'],

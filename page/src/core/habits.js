@@ -1,8 +1,17 @@
 // Rules of the daily goal and the practice list: plain functions over the game record,
 // so that Node tests can check them without a page.
 
-export const GOALS = [10, 20, 50];
-export const DEFAULT_GOAL = 20;
+// The goals a learner picks from, by name. A first level gives up to 25 XP, so the
+// default asks for more than one level a day.
+export const GOAL_CHOICES = [
+  { xp: 20, name: 'Casual' },
+  { xp: 50, name: 'Regular' },
+  { xp: 100, name: 'Serious' },
+];
+export const DEFAULT_GOAL = 50;
+// Goals saved by earlier versions (10 was a choice; 20 was everyone's default) still read.
+const EARLIER_GOAL = 20;
+export const GOALS = [10, ...GOAL_CHOICES.map((c) => c.xp)];
 // Questions kept for practice; the oldest miss goes first when the list is full.
 export const MISSED_CAP = 30;
 // Right answers after the last miss that take a question off the list.
@@ -21,8 +30,11 @@ export function isMissedList(v) {
   return Array.isArray(v) && v.length <= MISSED_CAP && v.every(isMissEntry);
 }
 
+// A record that counted goal XP before it held a goal of its own has lived with the
+// earlier default: it keeps that one.
 export function dailyGoal(rec) {
-  return isGoal(rec.goal) ? rec.goal : DEFAULT_GOAL;
+  if (isGoal(rec.goal)) return rec.goal;
+  return rec.goalDay !== undefined ? EARLIER_GOAL : DEFAULT_GOAL;
 }
 
 // XP earned on the given day: a count kept for another day reads as nothing.
@@ -40,6 +52,8 @@ export function goalRing(rec, today) {
 // Counts XP towards today's goal; true when this gain is the one that reaches it.
 export function addGoalXp(rec, n, today) {
   const before = todayXp(rec, today);
+  // Pinned before the day is written, so the goal in force does not change under it.
+  rec.goal = dailyGoal(rec);
   rec.goalDay = today;
   rec.goalXp = before + n;
   const goal = dailyGoal(rec);

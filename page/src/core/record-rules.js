@@ -48,7 +48,7 @@ export const GAME_FIELDS = {
   last: (v) => v === null || isDayKey(v),
   energy: wholeUpTo(MAXE),
   eTs: (v) => Number.isFinite(v) && v >= 0,
-  // Added later; records without them read as the defaults (sound on, goal 20, nothing missed).
+  // Added later; records without them read as the defaults (sound on, the default goal, nothing missed).
   sound: (v) => typeof v === 'boolean',
   goal: isGoal,
   goalDay: isDayKey,
