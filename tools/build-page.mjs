@@ -8,9 +8,9 @@
 // minified, into editor.js beside the page, which the launcher serves at a path named by
 // a hash of its bytes; the page's head names that path at <!--@editor-src--> and the page
 // fetches it after boot, so the map's boot does not parse it.
-// The shipped page is minified. --test builds it unminified with one more module that
-// lets tests evaluate code inside the bundle's scope (window.__q), where the modules'
-// top-level names keep their own spelling.
+// The shipped page is minified. --test builds it unminified from page/test/hook.js,
+// which adds window.__q: tests evaluate code there with the names page/test/interface.js
+// exports in scope, and nothing else of the bundle.
 import { build } from 'esbuild';
 import { existsSync, readFileSync, readdirSync, renameSync, writeFileSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
@@ -20,16 +20,13 @@ import { EDITOR_FILE, editorPath } from './page-assets.mjs';
 const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), '..');
 const PAGE = join(ROOT, 'page');
 export const ENTRY = join(PAGE, 'src/app/main.js');
+const TEST_ENTRY = join(PAGE, 'test/hook.js');
 const EDITOR_ENTRY = join(PAGE, 'src/play/editor-lib.js');
-const TEST_HOOK = 'window.__q = function (src) { return eval(src); };\n';
 
 // esbuild's options for the page's script; the module graph command bundles with the same.
 export function scriptOptions(test) {
-  const entry = test
-    ? { stdin: { contents: `import ${JSON.stringify(ENTRY)};\n${TEST_HOOK}`, resolveDir: PAGE, sourcefile: 'test-hook.js' } }
-    : { entryPoints: [ENTRY] };
   return {
-    ...entry,
+    entryPoints: [test ? TEST_ENTRY : ENTRY],
     bundle: true,
     format: 'iife',
     target: 'chrome100',
@@ -37,8 +34,6 @@ export function scriptOptions(test) {
     legalComments: 'none',
     charset: 'utf8',
     banner: { js: '"use strict";' },
-    // The test hook's eval is the point of the test build.
-    logOverride: { 'direct-eval': 'silent' },
     write: false,
     metafile: true,
     absWorkingDir: ROOT,

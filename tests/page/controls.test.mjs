@@ -60,7 +60,7 @@ test('a slider calls back when moved, and set() moves it silently', async () => 
   assert.equal(await speed.inputValue(), '4');
   assert.equal(await readout(page, 'Speed'), '4');
   assert.equal(await readout(page, 'Angle'), '-90°');
-  assert.equal(await q('__ctl.angle.input === document.getElementById("ctl" + (uid - 3))'), true, 'the handle holds the input');
+  assert.equal(await q('__ctl.angle.input === document.getElementById("ctl" + (nextUid() - 4))'), true, 'the handle holds the input');
   assert.deepEqual(await q('window.__calls'), [['speed', 1.5]], 'set() calls nobody back');
   await finish(o);
 });
@@ -112,7 +112,7 @@ test('a colour picker reports the chosen colour', async () => {
 });
 
 // The editor's text and which element has the focus.
-const edState = (o) => o.q(`[editorRecords.get(document.querySelector('#code-c1').closest('.cm-editor')).value,
+const edState = (o) => o.q(`[editorIn(document.querySelector('#code-c1').closest('.cm-editor')).value,
   document.activeElement.id || document.activeElement.className]`);
 
 test('the editor: typing with bracket help and auto-indent, Tab indents, Escape then Tab leaves, undo', async () => {

@@ -53,7 +53,7 @@ export function launchBrowser({ webgl = false, gpu = false } = {}) {
 //   load), viewport ({width, height}), init (a function run in the page before its
 //   scripts, as addInitScript), reducedMotion ('reduce' unless a test of motion says
 //   'no-preference': the endless idle animations cost every test frames of CPU), setup (script source, or a list of them,
-//   run inside the page's scope after load: test stubs and fixtures), holdFonts (the
+//   run in the page as q does after load: test stubs and fixtures), holdFonts (the
 //   web-font style sheet is answered only once releaseFonts() is called), welcome (leave the
 //   first welcome open), party (keep the celebrations), waitUntil
 //   (the load state to wait for, as page.goto; default load), timeout (Playwright's
@@ -66,8 +66,8 @@ export function launchBrowser({ webgl = false, gpu = false } = {}) {
 //   it the page is returned with the bundle loaded, so labs open at once).
 // Returns { page, context, pings, unexpected, errors, violations, q, releaseFonts, release,
 //   releaseEditor }
-// where q(src) evaluates src inside the page's script scope (test build only) and returns
-// the result.
+// where q(src) evaluates src in the page as strict code that sees the names the test
+// interface (page/test/interface.js) exports, and returns its value (test build only).
 export async function openPage(browser, opts = {}) {
   // A touch screen: (pointer: coarse) matches.
   const { context, page } = await freshPage(browser, { touch: Boolean(opts.touch), clock: opts.clock !== undefined });
@@ -142,7 +142,7 @@ export async function openPage(browser, opts = {}) {
   if (opts.test !== false && !(opts.url || APP).startsWith('about:')) {
     await page.waitForFunction(() => typeof window.__q === 'function');
     if (!opts.welcome) await q('closeWelcome(false)');
-    if (!opts.party) await q('celebrate = () => Promise.resolve()');
+    if (!opts.party) await q('goWithoutCelebrations()');
     if (!opts.holdEditor) await q('loadEditorLib().then(() => true)');
   }
   for (const src of [].concat(opts.setup ?? [])) await q(src);
@@ -247,7 +247,7 @@ export function tap(locator) {
 
 // The page's record of a code editor, as source for q(), by a selector of its box (.cm-editor).
 export function editorAt(box = '#lvBody .cm-editor') {
-  return `editorRecords.get(document.querySelector(${JSON.stringify(box)}))`;
+  return `editorIn(document.querySelector(${JSON.stringify(box)}))`;
 }
 
 // A code editor's text as the page reads it.

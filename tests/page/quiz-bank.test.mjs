@@ -142,7 +142,7 @@ before(async () => {
   opened = await openPage(browser);
   bank = await opened.q('QUIZ');
   live = await opened.q(`({
-    order: typeof ORDER === 'undefined' ? null : ORDER,
+    order: Object.fromEntries(Object.entries(LEVELS).map(([t, list]) => [t, list.map((lv) => lv.id)])),
     labs: typeof TRACKS === 'undefined' ? null : Object.fromEntries(Object.entries(TRACKS)
       .map(([t, tr]) => [t, (tr.lessons || []).map((l) => l.id)])),
     bosses: typeof LEVELS === 'undefined' ? null : Object.values(LEVELS).flat()

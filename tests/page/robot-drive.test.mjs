@@ -252,7 +252,7 @@ test('the last move pressed wins, by button or key; released earlier ones change
   assert.equal(await motors(), '0 / 0');
   await page.keyboard.up('ArrowUp');
   await page.keyboard.type('X');
-  assert.equal(await o.q(`editorRecords.get(document.querySelector('#code-typing').closest('.cm-editor')).value`), 'oneX\ntwo',
+  assert.equal(await o.q(`editorIn(document.querySelector('#code-typing').closest('.cm-editor')).value`), 'oneX\ntwo',
     'the caret moved up a line');
   await finishPage(o);
 });

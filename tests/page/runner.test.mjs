@@ -123,10 +123,10 @@ test('a run past its limit is stopped with its earlier output; overlapping runs 
 test('a worker that fails to load ends its run with an error', async () => {
   const r = await worker.page.evaluate(() => window.__q(`(async () => {
     const good = workerURLs.get(WORKER_SRC);
-    // The worker made ahead of time came from the good script; this run must make its own.
-    if (spareWorker) spareWorker.terminate();
-    spareWorker = null;
     workerURLs.set(WORKER_SRC, URL.createObjectURL(new Blob(['this is not JavaScript ('], { type: 'text/javascript' })));
+    // The worker made ahead of time came from the good script: a first run takes it, and
+    // the next worker comes from the broken one.
+    await runCode('', '', () => {});
     const result = await runCode('print(1)', '', () => {});
     workerURLs.set(WORKER_SRC, good);
     return result;

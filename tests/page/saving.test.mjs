@@ -59,7 +59,7 @@ async function withCopy(opts, doc = null) {
   const copy = await routeLauncherCopy(opened.context, { doc });
   await opened.page.reload();
   await opened.page.waitForFunction(() => typeof window.__q === 'function');
-  await until(() => opened.q('saveState.disk === "ok"'), 'the launcher\'s copy read');
+  await until(() => opened.q('saveState?.disk === "ok"'), 'the launcher\'s copy read');
   return { opened, copy };
 }
 

@@ -48,12 +48,14 @@ function changeFragment(page, fragment) {
   }), fragment);
 }
 
-// Records every map drawing with the track it was drawn for.
+// Records every map drawing with the track it was drawn for: a drawing starts by
+// emptying the world.
 function countMaps(q) {
   return q(`(() => {
-    const draw = renderMap;
+    const world = document.getElementById('world');
+    const empty = world.replaceChildren;
     window.__maps = [];
-    renderMap = function (...args) { window.__maps.push(state.track); return draw.apply(this, args); };
+    world.replaceChildren = function (...args) { window.__maps.push(state.track); return empty.apply(this, args); };
   })()`);
 }
 
@@ -360,7 +362,7 @@ test('h builds elements from attributes and children', async () => {
         nothing: seen(h('input', null, null)),
         skipped: seen(h('input', { disabled: false, name: null, id: undefined, value: 0 })),
         dollar: [$('#lvBody') === document.getElementById('lvBody'), $('.no-such-thing')],
-        helpers: [PI === Math.PI, clamp(5, 0, 3), clamp(-2, 0, 3), clamp(1.5, 0, 3), uid],
+        helpers: [PI === Math.PI, clamp(5, 0, 3), clamp(-2, 0, 3), clamp(1.5, 0, 3), nextUid()],
       };
     })()`);
     assert.deepEqual(built.edge, { tag: 'button', attrs: { hidden: '' }, kids: ['text:a', 'i', 'b'] });
@@ -408,6 +410,18 @@ test('the shipped page puts nothing on window', async () => {
   assert.deepEqual(added(await ownNames({ test: false })), []);
   // The test build's one hook shows the comparison would see a leak.
   assert.deepEqual(added(await ownNames({ test: true })), ['__q']);
+});
+
+test('a test\'s code sees the test interface and the browser alone, as strict code that cannot rebind it', async () => {
+  await withPage({}, async ({ q }) => {
+    const seen = await q(`[typeof saveAll, typeof cur, typeof document, typeof ORDER, typeof editorLibrary,
+      typeof interface_exports, typeof names, (function () { return this; })() === undefined]`);
+    assert.deepEqual(seen, ['function', 'object', 'object', 'undefined', 'undefined', 'undefined', 'undefined', true]);
+    assert.equal(await q('var kept = 1; let also = 2; kept + also'), 3, 'the value of its last statement');
+    assert.equal(await q('typeof kept + typeof also'), 'undefinedundefined', 'its declarations stay inside');
+    assert.equal(await q('try { saveAll = null; } catch (e) { e.name }'), 'TypeError');
+    assert.equal(await q('typeof saveAll'), 'function');
+  });
 });
 
 const THEME_CASES = [

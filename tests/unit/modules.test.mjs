@@ -1,51 +1,20 @@
 // The page's modules: imports flow one way through folders that show the layers, as
-// page/layers.json allows them and the README shows it; no module reaches a name it
-// does not import; and the test build's one shared scope (where tests evaluate code)
-// holds each top-level name once.
+// page/layers.json allows them and the README shows it, and no module reaches a name it
+// does not import.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readdirSync, readFileSync } from 'node:fs';
-import { join, relative } from 'node:path';
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
 import * as acorn from 'acorn';
 import { freeNames } from './free-names.mjs';
+import { readModules, topLevelNames } from './page-modules.mjs';
 import { cycles, folderGraph, layerTable, moduleGraph, pageMetafile, violations } from '../../tools/module-graph.mjs';
 
 const ROOT = process.env.QUILLORA_SOURCE || '.';
 const SRC = join(ROOT, 'page/src');
 const TABLE = layerTable();
 
-function modules() {
-  const out = [];
-  const walk = (dir) => {
-    for (const e of readdirSync(dir, { withFileTypes: true })) {
-      const f = join(dir, e.name);
-      if (e.isDirectory()) walk(f);
-      else if (f.endsWith('.js')) out.push(f);
-    }
-  };
-  walk(SRC);
-  return out.map((f) => ({ name: relative(SRC, f), ast: acorn.parse(readFileSync(f, 'utf8'), { ecmaVersion: 'latest', sourceType: 'module' }) }));
-}
-
-function topLevelNames(ast) {
-  const names = [];
-  for (let node of ast.body) {
-    if (node.type === 'ExportNamedDeclaration') node = node.declaration;
-    if (!node) continue;
-    if (node.id) names.push(node.id.name);
-    else if (node.type === 'VariableDeclaration') node.declarations.forEach((d) => names.push(...patternNames(d.id)));
-  }
-  return names;
-}
-
-function patternNames(p) {
-  if (p.type === 'Identifier') return [p.name];
-  if (p.type === 'ObjectPattern') return p.properties.flatMap((q) => patternNames(q.type === 'RestElement' ? q.argument : q.value));
-  if (p.type === 'ArrayPattern') return p.elements.filter(Boolean).flatMap(patternNames);
-  if (p.type === 'RestElement') return patternNames(p.argument);
-  if (p.type === 'AssignmentPattern') return patternNames(p.left);
-  return [];
-}
+const modules = () => readModules(SRC);
 
 test('the cycle search names each cycle, and a graph without one passes', () => {
   assert.deepEqual(cycles({ a: ['b'], b: ['c'], c: ['a'], d: ['a'] }), ['a -> b -> c -> a']);
@@ -110,16 +79,4 @@ test('the free-name search sees through scopes, patterns and hoisting', () => {
     ['d', 'g', 'h']);
   assert.deepEqual(free('for (const k of list) k(); try {} catch (err) { err.x(); } const o = { key: y, z }; o.key.w;'),
     ['list', 'y', 'z']);
-});
-
-test('each top-level name is declared by one module, as the test build shares one scope', () => {
-  const seen = new Map();
-  const clashes = [];
-  for (const m of modules()) {
-    for (const n of topLevelNames(m.ast)) {
-      if (seen.has(n)) clashes.push(`${n}: ${seen.get(n)} and ${m.name}`);
-      else seen.set(n, m.name);
-    }
-  }
-  assert.deepEqual(clashes, []);
 });

@@ -9,6 +9,13 @@ const CONFETTI_MS = 2600;
 const CONFETTI_COLOURS = ['--c-coding', '--c-anim', '--c-robot', '--gold'];
 
 let shown = null;
+let wanted = true;
+
+// From now on the page goes without celebrations: each one is over as it starts. For a
+// page that something else drives step by step (the tests of other things).
+export function goWithoutCelebrations() {
+  wanted = false;
+}
 
 export function isCelebrating() {
   return shown !== null;
@@ -78,6 +85,7 @@ function dismissCelebration(e) {
 
 // Shows one celebration (title and lines); resolves when it is dismissed.
 export function celebrate(title, lines) {
+  if (!wanted) return Promise.resolve();
   if (shown) dismissCelebration();
   const still = prefersStill();
   const canvas = still ? null : h('canvas', { class: 'confetti', 'aria-hidden': 'true' });

@@ -22,7 +22,7 @@ function allLevelIds() {
   return Object.values(LEVELS).flatMap((list) => list.map((lv) => lv.id));
 }
 
-function progressFileText() {
+export function progressFileText() {
   const drafts = {};
   for (const id of allLevelIds()) {
     const text = store.get(DRAFT_KEY + id, null);
@@ -76,7 +76,7 @@ function progressFileFault(data) {
 
 // The file's text as records to adopt, or the reason it cannot be loaded. Its size and
 // nesting are checked before it is parsed.
-function readProgressFile(text) {
+export function readProgressFile(text) {
   const foreign = { why: 'That file is not Quillora progress.' };
   if (text.length > PROGRESS_FILE_MAX) return { why: 'That file is too big to be Quillora progress.' };
   if (textDepth(text, PROGRESS_FILE_DEPTH) > PROGRESS_FILE_DEPTH) {

@@ -11,18 +11,18 @@
 // shared flag at the deadline and the checks read that flag, which costs far less than
 // reading the clock; elsewhere, and until that worker is ready, they read the clock.
 
-import { parser } from './parser.js';
+import { LOOPS, PARSE_OPTIONS, parser } from './parser.js';
 import { firstLineAfter } from './positions.js';
 
-const GUARD_MESSAGE = 'Your code ran too long. Is there a loop that never ends?';
-const GUARD_EVERY = 1024; // checks between two looks at the clock (or the flag)
+const TIMEOUT_MESSAGE = 'Your code ran too long. Is there a loop that never ends?';
+const CHECKS_PER_LOOK = 1024; // checks between two looks at the clock (or the flag)
 // Looks at the flag between two looks at the clock anyway: a starved timer worker must
 // not let a program run on.
-const GUARD_CLOCK_EVERY = 64;
+const FLAG_LOOKS_PER_CLOCK = 64;
 
 class GuardTimeout extends Error {
   constructor() {
-    super(GUARD_MESSAGE);
+    super(TIMEOUT_MESSAGE);
     this.name = 'TimeoutError';
   }
 }
@@ -31,7 +31,7 @@ class GuardTimeout extends Error {
 // reading; a loop counts down a counter of its own function, which stays spent once the
 // deadline has passed, so every later check in that call throws too.
 // Not armed yet means already past the deadline: guarded code must be armed to run.
-const guardState = {
+export const guardState = {
   n: 0,
   deadline: 0,
   // The shared flag once the timer worker is ready: an Int32Array whose one cell holds
@@ -39,24 +39,24 @@ const guardState = {
   flag: null,
   clockIn: 0, // flag looks left before the next look at the clock
   E: GuardTimeout, // what a loop throws
-  // Entry check: looks every GUARD_EVERY calls.
+  // Entry check: looks every CHECKS_PER_LOOK calls.
   e() {
     guardState.n = 0;
     if (guardState.t() < 0) throw new GuardTimeout();
-    guardState.n = GUARD_EVERY;
+    guardState.n = CHECKS_PER_LOOK;
   },
   // Loop check: the loop's next count, or -1 once the deadline has passed.
   t() {
     const flag = guardState.flag;
-    if (flag !== null && --guardState.clockIn > 0) return Atomics.load(flag, 0) < 0 ? -1 : GUARD_EVERY;
-    guardState.clockIn = GUARD_CLOCK_EVERY;
-    return performance.now() > guardState.deadline ? -1 : GUARD_EVERY;
+    if (flag !== null && --guardState.clockIn > 0) return Atomics.load(flag, 0) < 0 ? -1 : CHECKS_PER_LOOK;
+    guardState.clockIn = FLAG_LOOKS_PER_CLOCK;
+    return performance.now() > guardState.deadline ? -1 : CHECKS_PER_LOOK;
   },
 };
 
 // The timer worker: one timer at a time, which marks its arming as over unless a later
 // arming has replaced it.
-const GUARD_TIMER_SRC = 'let cell = null; let timer = 0;\n'
+const TIMER_SRC = 'let cell = null; let timer = 0;\n'
   + 'onmessage = (e) => {\n'
   + '  if (cell === null) { cell = e.data; postMessage("ready"); return; }\n'
   + '  const [armed, ms] = e.data;\n'
@@ -64,17 +64,17 @@ const GUARD_TIMER_SRC = 'let cell = null; let timer = 0;\n'
   + '  timer = setTimeout(() => Atomics.compareExchange(cell, 0, armed, -1), ms);\n'
   + '};\n';
 
-const guardTimer = { worker: null, cell: null, ready: false, armed: 0 };
+export const guardTimer = { worker: null, cell: null, ready: false, armed: 0 };
 
 // Starts the timer worker where shared memory is available; the first armings read the
 // clock while it starts.
-function guardStartTimer() {
+function startTimer() {
   if (guardTimer.worker !== null) return;
   guardTimer.worker = false;
   if (!globalThis.crossOriginIsolated || typeof SharedArrayBuffer !== 'function' || typeof Worker !== 'function') return;
   try {
     const cell = new Int32Array(new SharedArrayBuffer(4));
-    const url = URL.createObjectURL(new Blob([GUARD_TIMER_SRC], { type: 'text/javascript' }));
+    const url = URL.createObjectURL(new Blob([TIMER_SRC], { type: 'text/javascript' }));
     const worker = new Worker(url);
     worker.onmessage = () => { guardTimer.ready = true; };
     worker.postMessage(cell);
@@ -88,9 +88,9 @@ function guardStartTimer() {
 export function guardArm(ms) {
   guardState.deadline = performance.now() + ms;
   guardState.n = 0;
-  guardState.clockIn = GUARD_CLOCK_EVERY;
+  guardState.clockIn = FLAG_LOOKS_PER_CLOCK;
   if (!guardTimer.ready) {
-    guardStartTimer();
+    startTimer();
     return;
   }
   guardState.flag = guardTimer.cell;
@@ -107,11 +107,9 @@ export function isGuardTimeout(err) {
   return err instanceof GuardTimeout;
 }
 
-const GUARD_PARSE = { ecmaVersion: 'latest', sourceType: 'script', allowReturnOutsideFunction: true };
-const GUARD_LOOPS = new Set(['ForStatement', 'ForInStatement', 'ForOfStatement', 'WhileStatement', 'DoWhileStatement']);
-const GUARD_FUNCTIONS = new Set(['FunctionDeclaration', 'FunctionExpression', 'ArrowFunctionExpression']);
+const FUNCTIONS = new Set(['FunctionDeclaration', 'FunctionExpression', 'ArrowFunctionExpression']);
 // A loop body ending in one of these never reaches its end, so needs no check there.
-const GUARD_JUMPS = new Set(['ContinueStatement', 'BreakStatement', 'ReturnStatement', 'ThrowStatement']);
+const JUMPS = new Set(['ContinueStatement', 'BreakStatement', 'ReturnStatement', 'ThrowStatement']);
 
 // Where each check goes, as [position, order, text]; the program's own text is not changed.
 // At one position closing text comes first, inner before outer, then opening text, outer first.
@@ -142,19 +140,19 @@ function guardInserts(ast, name) {
     out.push([at, order, entry + ';' + (fn.loops ? 'let ' + count + '=0;' : '')]);
   };
   const visit = (node, fn) => {
-    if (GUARD_FUNCTIONS.has(node.type)) {
+    if (FUNCTIONS.has(node.type)) {
       node.params.forEach((p) => visit(p, fn));
       if (node.body.type === 'BlockStatement') return enter(node.body);
       open(node.body.start, '(' + mark + entry + ',');
       close(node.body.end, mark + ')');
       return visit(node.body, fn);
     }
-    if (GUARD_LOOPS.has(node.type)) {
+    if (LOOPS.has(node.type)) {
       fn.loops = true;
       const body = node.body;
       const last = body.type === 'BlockStatement' ? body.body[body.body.length - 1] : body;
       // Starts with ';' so a last statement without one still ends before the check.
-      const end = last && GUARD_JUMPS.has(last.type) ? '' : ';' + loopCheck;
+      const end = last && JUMPS.has(last.type) ? '' : ';' + loopCheck;
       if (body.type === 'BlockStatement') {
         if (end) close(body.end - 1, end);
       } else {
@@ -185,7 +183,7 @@ export function guardInstrument(body, name) {
   const parse = parser();
   let ast;
   try {
-    ast = parse(body, GUARD_PARSE);
+    ast = parse(body, PARSE_OPTIONS);
   } catch (err) {
     return null;
   }
@@ -210,7 +208,7 @@ function guardName(body, params) {
 }
 
 // Every piece guardInstrument splices in, whatever the guard's name.
-const GUARD_PIECES = (() => {
+const PIECES = (() => {
   const n = String.raw`\$guard[0-9a-z]{8}`;
   return new RegExp([
     String.raw`[{(]\/\*${n}\*\/`, String.raw`\/\*${n}\*\/[})]`,
@@ -221,14 +219,14 @@ const GUARD_PIECES = (() => {
 
 // A guarded text as the learner wrote it, such as the source of one of its functions.
 export function guardClean(text) {
-  return text.replace(GUARD_PIECES, '');
+  return text.replace(PIECES, '');
 }
 
 // The program with its checks for a run in a worker, whose own guard object the checks
 // call by `name`; `pieces` is the source of the expression that finds them again.
 export function guardForWorker(body, params) {
   const name = guardName(body, params);
-  return { name, text: guardInstrument(body, name), pieces: GUARD_PIECES.source };
+  return { name, text: guardInstrument(body, name), pieces: PIECES.source };
 }
 
 // The compiled line holding the body's first line after `before`: guardCompile's

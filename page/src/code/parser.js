@@ -4,6 +4,11 @@
 
 let parseWith = null;
 
+// How learner code is read: as the body of a function, so its top level may return.
+export const PARSE_OPTIONS = { ecmaVersion: 'latest', sourceType: 'script', allowReturnOutsideFunction: true };
+// The kinds of syntax node that are loops.
+export const LOOPS = new Set(['ForStatement', 'ForInStatement', 'ForOfStatement', 'WhileStatement', 'DoWhileStatement']);
+
 export function useParser(parse) {
   parseWith = parse;
 }

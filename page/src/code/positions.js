@@ -4,9 +4,7 @@
 // program as the lab compiles it; run-time lines come from the stack's positions inside
 // the compiled code.
 
-import { parser } from './parser.js';
-
-const POS_PARSE = { ecmaVersion: 'latest', sourceType: 'script', allowReturnOutsideFunction: true };
+import { LOOPS, PARSE_OPTIONS, parser } from './parser.js';
 
 function lineCount(text) {
   return text.split('\n').length;
@@ -19,7 +17,7 @@ export function syntaxProblem(code, before) {
   const pre = before || '';
   const parse = parser();
   try {
-    parse(pre + code, POS_PARSE);
+    parse(pre + code, PARSE_OPTIONS);
     return null;
   } catch (err) {
     if (!err || !err.loc) return null;
@@ -62,21 +60,19 @@ export function firstLineAfter(before, extra) {
   return 3 + lineCount(before || '') - 1 + (extra || 0);
 }
 
-const POS_LOOPS = new Set(['ForStatement', 'ForInStatement', 'ForOfStatement', 'WhileStatement', 'DoWhileStatement']);
-
 // A time-out is caught by the check at the end of a loop's body, on its closing line;
 // the learner looks for the loop by its first line. Other lines stay as they are.
 export function loopLine(code, line) {
   const parse = parser();
   let ast;
   try {
-    ast = parse(code, { ...POS_PARSE, locations: true });
+    ast = parse(code, { ...PARSE_OPTIONS, locations: true });
   } catch (err) {
     return line;
   }
   let found = line;
   const visit = (node) => {
-    if (POS_LOOPS.has(node.type) && node.body.loc.end.line === line) found = node.loc.start.line;
+    if (LOOPS.has(node.type) && node.body.loc.end.line === line) found = node.loc.start.line;
     for (const v of Object.values(node)) {
       if (Array.isArray(v)) v.forEach((k) => k && typeof k.type === 'string' && visit(k));
       else if (v && typeof v.type === 'string' && v !== node.loc) visit(v);

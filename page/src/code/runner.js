@@ -72,7 +72,7 @@ function runInWorker(req, fmt, errText, stackLines, workerGuard, lockDown, cappe
   }
 }
 
-const WORKER_SRC = 'self.onmessage = function (event) {\n'
+export const WORKER_SRC = 'self.onmessage = function (event) {\n'
   + '(' + runInWorker + ')(event.data, ' + fmt + ', ' + errText + ', ' + stackLines + ', ' + workerGuard + ', '
   + lockDown + ', function (post) { return (' + cappedSend + ')(post, ' + outputCap + ', '
   + JSON.stringify(OUTPUT_LIMITS) + ', ' + JSON.stringify(OUTPUT_CUT) + '); });\n};\n';

@@ -67,7 +67,7 @@ export function lockDown() {
 }
 
 // Workers by their source, each source made into a Blob URL once for the page's life.
-const workerURLs = new Map();
+export const workerURLs = new Map();
 
 export function workerFor(src) {
   if (!workerURLs.has(src)) workerURLs.set(src, URL.createObjectURL(new Blob([src], { type: 'text/javascript' })));

@@ -38,7 +38,7 @@ export function loadGame() {
 }
 
 // Puts fresh values into a live record in place, since every file holds the same object.
-function adoptRecord(target, fresh) {
+export function adoptRecord(target, fresh) {
   for (const k of Object.keys(target)) delete target[k];
   for (const k of Object.keys(fresh)) {
     Object.defineProperty(target, k,

@@ -71,7 +71,7 @@ function decoSvg(name) {
 }
 
 // SVG path data of a Catmull-Rom curve through the points, as cubic Bezier segments.
-function smoothPath(points) {
+export function smoothPath(points) {
   const f = (v) => v.toFixed(1);
   let d = 'M' + f(points[0].x) + ' ' + f(points[0].y);
   for (let i = 0; i < points.length - 1; i++) {
@@ -90,8 +90,8 @@ function smoothPath(points) {
 function hasStars(t, id) { return Object.hasOwn(progress[t], id); }
 function starsOf(t, id) { return hasStars(t, id) ? Number(progress[t][id]) || 0 : 0; }
 
-function trackCount(t) { return LEVELS[t].filter((lv) => hasStars(t, lv.id)).length; }
-function starCount(t) { return LEVELS[t].reduce((sum, lv) => sum + starsOf(t, lv.id), 0); }
+export function trackCount(t) { return LEVELS[t].filter((lv) => hasStars(t, lv.id)).length; }
+export function starCount(t) { return LEVELS[t].reduce((sum, lv) => sum + starsOf(t, lv.id), 0); }
 
 function renderBanner(t) {
   const n = LEVELS[t].length;

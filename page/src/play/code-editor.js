@@ -8,8 +8,6 @@ import { afterBootIdle, loadScript } from '../core/scripts.js';
 import { useParser } from '../code/parser.js';
 
 let editorLibrary = null;
-// Each editor's record by its element; the tests reach an editor through it.
-const editorRecords = new WeakMap();
 
 // Resolves when the library is ready (at once when it is); rejects if it cannot load.
 export function loadEditorLib() {
@@ -54,6 +52,10 @@ export function editor(id, value, small) {
   const listeners = [];
   const ed = editorLib().makeEditor(id, value, small, () => listeners.forEach((fn) => fn()));
   ed.onChange = (fn) => listeners.push(fn);
-  editorRecords.set(ed.dom, ed);
   return ed;
+}
+
+// The record of the editor in this box (.cm-editor), read and set as the page does, or null.
+export function editorIn(box) {
+  return editorLib().editorIn(box);
 }

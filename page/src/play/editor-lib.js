@@ -117,6 +117,16 @@ export function makeEditor(id, value, small, changed) {
       }),
     ],
   });
+  return recordOf(view);
+}
+
+// The record of the editor whose box (.cm-editor) this is, or null.
+export function editorIn(box) {
+  const view = box ? EditorView.findFromDOM(box) : null;
+  return view ? recordOf(view) : null;
+}
+
+function recordOf(view) {
   return {
     dom: view.dom,
     view,

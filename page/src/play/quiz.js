@@ -24,7 +24,7 @@ function normAnswer(text) {
   return String(text).trim().toLowerCase().replace(/^["']/, '').replace(/["']$/, '');
 }
 
-function isRightAnswer(qn, answer) {
+export function isRightAnswer(qn, answer) {
   if (qn.type === 'input') {
     const typed = normAnswer(answer);
     return qn.answers.some((a) => normAnswer(a) === typed);

@@ -12,7 +12,7 @@ const DRAW_FAILED = 'This scene could not be drawn. You can still finish the lev
 const DRAG_TURN = 0.012; // radians per CSS pixel
 const MAX_DT = 0.05;
 
-let G3 = null;
+export let G3 = null;
 
 // three.js r128 from the launcher, run only if it is byte for byte the build this page
 // was written for. It is fetched after boot (warmThreeWhenIdle), so the map never waits
@@ -22,7 +22,7 @@ const THREE_INTEGRITY = 'sha512-dLxUelApnYxpLt6K2iomGngnHO83iUvZytA3YjDUCjT0HDOH
 let threeSettled = false;
 
 // Resolves once three.js has loaded or failed (get3D tells which).
-function loadThree() {
+export function loadThree() {
   return loadScript(THREE_SRC, THREE_INTEGRITY).catch(() => {}).then(() => { threeSettled = true; });
 }
 

@@ -19,6 +19,13 @@ export function simCanvas(label) {
   return h('canvas', { class: 'sim', 'aria-label': label, role: 'img' });
 }
 
+// Whoever watches the robots from outside the labs hears of each simulator made.
+const simWatchers = [];
+
+export function watchSims(f) {
+  simWatchers.push(f);
+}
+
 // The model plus painting on one canvas. Colours are read once here, not per frame.
 export function createSim(canvas, cfg) {
   hiDpi(canvas, SIM.W, SIM.H);
@@ -26,7 +33,9 @@ export function createSim(canvas, cfg) {
   const col = simColours();
   const m = robotModel(cfg);
   const draw = () => simPaint(ctx, canvas.width / SIM.W, m, col);
-  return { S: m.S, reset: m.reset, drive: m.drive, moveTo: m.moveTo, sensors: m.sensors, draw };
+  const sim = { S: m.S, reset: m.reset, drive: m.drive, moveTo: m.moveTo, sensors: m.sensors, draw };
+  for (const f of simWatchers) f(sim);
+  return sim;
 }
 
 // The robot canvases' colours, from the style sheet.
