@@ -65,14 +65,13 @@ function timeFrames() {
   });
 }
 
-// Notes the frame each realm call is made in (pages with a realm).
+// Notes the frame each realm call is made in (pages with a realm), from the messages
+// the page posts to its workers: the test build's names cannot be replaced from outside.
 const WATCH_CALLS = `typeof openRealm === 'function' && (() => {
-  const open = openRealm;
-  openRealm = (o) => {
-    const realm = open(o);
-    const call = realm.call;
-    realm.call = (...args) => { window.__calls.set(args[0], window.__frameNo); return call(...args); };
-    return realm;
+  const post = Worker.prototype.postMessage;
+  Worker.prototype.postMessage = function (msg, ...rest) {
+    if (msg && msg.type === 'call') window.__calls.set(msg.args[0], window.__frameNo);
+    return post.call(this, msg, ...rest);
   };
   return true;
 })()`;
