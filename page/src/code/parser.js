@@ -2,14 +2,16 @@
 // positions. It comes with the code editor's bundle once boot is done, so the map boots
 // without it; every lab is built only after that bundle has come.
 
-let parseWith = null;
+import { handOver } from '../core/hand-over.js';
+
+const parseWith = handOver('The code parser', null);
 
 export function useParser(parse) {
-  parseWith = parse;
+  parseWith.give(parse);
 }
 
 // acorn's parse; throws when the parser has not come yet, which no lab should meet.
 export function parser() {
-  if (parseWith === null) throw new Error('The code parser is not loaded yet.');
-  return parseWith;
+  if (parseWith.get() === null) throw new Error('The code parser is not loaded yet.');
+  return parseWith.get();
 }
