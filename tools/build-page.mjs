@@ -20,7 +20,7 @@ import { EDITOR_FILE, editorPath } from './page-assets.mjs';
 const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), '..');
 const PAGE = join(ROOT, 'page');
 export const ENTRY = join(PAGE, 'src/app/main.js');
-const EDITOR_ENTRY = join(PAGE, 'src/play/editor-lib.js');
+const EDITOR_ENTRY = join(PAGE, 'src/play/editor-bundle.js');
 const TEST_HOOK = 'window.__q = function (src) { return eval(src); };\n';
 
 // esbuild's options for the page's script; the module graph command bundles with the same.

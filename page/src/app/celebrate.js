@@ -10,10 +10,6 @@ const CONFETTI_COLOURS = ['--c-coding', '--c-anim', '--c-robot', '--gold'];
 
 let shown = null;
 
-export function isCelebrating() {
-  return shown !== null;
-}
-
 function prefersStill() {
   return typeof matchMedia === 'function' && matchMedia('(prefers-reduced-motion: reduce)').matches;
 }
