@@ -4,7 +4,7 @@
 // The script is the modules under page/src bundled by esbuild from app/main.js into one
 // strict immediately invoked function that puts nothing on the global object.
 //   node tools/build-page.mjs <out.html> [--test] [--meta <metafile.json>]
-// CodeMirror (page/src/play/editor-lib.js and its packages) is bundled on its own, always
+// CodeMirror (page/src/play/editor-bundle.js and its packages) is bundled on its own, always
 // minified, into editor.js beside the page, which the launcher serves at a path named by
 // a hash of its bytes; the page's head names that path at <!--@editor-src--> and the page
 // fetches it after boot, so the map's boot does not parse it.
@@ -21,7 +21,7 @@ const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), '..');
 const PAGE = join(ROOT, 'page');
 export const ENTRY = join(PAGE, 'src/app/main.js');
 const TEST_ENTRY = join(PAGE, 'test/hook.js');
-const EDITOR_ENTRY = join(PAGE, 'src/play/editor-lib.js');
+const EDITOR_ENTRY = join(PAGE, 'src/play/editor-bundle.js');
 
 // esbuild's options for the page's script; the module graph command bundles with the same.
 export function scriptOptions(test) {

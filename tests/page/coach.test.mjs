@@ -62,7 +62,7 @@ test('each event sets its mood, motion and one of its lines', async () => {
     { ev: 'error', mood: 'oops', cls: 'spr shake' },
     { ev: 'fail', mood: 'oops', cls: 'spr shake' },
     { ev: 'wrong', mood: 'oops', cls: 'spr shake' },
-    { ev: 'nohearts', mood: 'oops', cls: 'spr shake' },
+    { ev: 'noEnergy', mood: 'oops', cls: 'spr shake' },
     // Each kind of coding mistake has lines of its own.
     { ev: 'errNames', mood: 'oops', cls: 'spr shake' },
     { ev: 'errBrackets', mood: 'oops', cls: 'spr shake' },
@@ -74,7 +74,7 @@ test('each event sets its mood, motion and one of its lines', async () => {
     assert.equal(seen.svg, await drawn(o, c.mood), c.ev + ' draws ' + c.mood);
     assert.ok((await o.q(`LINES['${c.ev}']`)).includes(seen.text), c.ev + ' says one of its lines');
   }
-  assert.equal((await o.q('LINES.nohearts'))[0],
+  assert.equal((await o.q('LINES.noEnergy'))[0],
     'My batteries are empty! 🔋 Practise questions you missed to earn a cell now, or wait: one cell recharges every 10 minutes.');
 
   // Moods asked for directly: cheering jumps, talking and idling bob.

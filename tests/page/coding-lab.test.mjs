@@ -197,7 +197,7 @@ test('Check: the shape gate is free, a failed run costs a cell, no energy stops 
   await press('Check my answer', 'let width = 7, height = 3;\nprint("Area: 21");\nprint("Perimeter: 20");');
   await o.page.waitForFunction(() => document.getElementById('toast').classList.contains('show'));
   assert.match(await o.page.locator('#toast').textContent(), /^🔋 Out of energy\. Next cell in 9:0[0-5]$/);
-  assert.equal(await o.page.locator('#coachText').textContent(), await o.q('LINES.nohearts[0]'));
+  assert.equal(await o.page.locator('#coachText').textContent(), await o.q('LINES.noEnergy[0]'));
   assert.equal(await status().textContent(), before, 'nothing else changes');
   assert.deepEqual(await economy(), { energy: 0, mistakes: 2 });
 

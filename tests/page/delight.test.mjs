@@ -344,7 +344,7 @@ test('practice: fed by a wrong answer, free of energy, refills one cell, dropped
   const o = await start({ energy: 2 });
   const { page } = o;
   const practice = page.locator('#practiceBtn');
-  const cells = () => page.evaluate(() => document.querySelectorAll('#gCells i.on').length);
+  const cells = () => page.evaluate(() => document.querySelectorAll('#gEnergy i.on').length);
   assert.equal(await practice.getAttribute('aria-label'), 'Practice: nothing to practise yet');
   await tap(practice);
   assert.match(await page.locator('#toast').textContent(), /Nothing to practise yet/);

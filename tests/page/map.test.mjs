@@ -337,7 +337,7 @@ test('the practice stop stays in full view above the tab bar wherever the road i
     const o = await openPage(browser, { viewport, touch, reducedMotion: 'reduce', storage });
     const { page } = o;
     const size = viewport.width + 'x' + viewport.height;
-    assert.equal(await page.locator('#gCells').getAttribute('aria-label'), 'Energy: 3 of 5', size + ': on the map');
+    assert.equal(await page.locator('#gEnergy').getAttribute('aria-label'), 'Energy: 3 of 5', size + ': on the map');
     for (const where of ['current level', 'top', 'bottom']) {
       if (where === 'top') await page.evaluate(() => scrollTo(0, 0));
       if (where === 'bottom') await page.evaluate(() => scrollTo(0, document.documentElement.scrollHeight));
@@ -346,7 +346,7 @@ test('the practice stop stays in full view above the tab bar wherever the road i
     }
     await tap(page.locator('#practiceBtn'));
     assert.equal(await page.locator('.quiz .kicker').textContent(), 'Practice · 1 of 1');
-    assert.equal(await page.locator('#lvCells').getAttribute('aria-label'), 'Energy: 3 of 5', size + ': in a level');
+    assert.equal(await page.locator('#lvEnergy').getAttribute('aria-label'), 'Energy: 3 of 5', size + ': in a level');
     await finishPage(o);
   }
 });

@@ -272,8 +272,8 @@ test('out of energy: Check is disabled, a panel counts down and offers practice,
   await barButton(page, 'Continue').click();
   const panel = page.getByRole('group', { name: 'Out of energy' });
   assert.equal(await panel.locator('.wait').textContent(), 'Next cell in 10:00');
-  assert.equal(await q('$("#coachText").textContent'), await q('LINES.nohearts[0]'));
-  assert.match(await q('LINES.nohearts[0]'), /Practise/);
+  assert.equal(await q('$("#coachText").textContent'), await q('LINES.noEnergy[0]'));
+  assert.match(await q('LINES.noEnergy[0]'), /Practise/);
   await option(page, 'no').click();
   let s = await readQuiz(page);
   assert.deepEqual([s.kicker, s.prompt, s.check], ['Test Trail · 1 of 4', 'Second?', 'disabled'], 'an answer alone does not wake Check');

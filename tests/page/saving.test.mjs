@@ -33,7 +33,7 @@ function shown(page) {
     xp: document.getElementById('gXp').textContent,
     lvl: document.getElementById('gLvl').textContent,
     refill: document.getElementById('gRefill').textContent,
-    cells: document.querySelectorAll('#gCells i.on').length,
+    cells: document.querySelectorAll('#gEnergy i.on').length,
     nodes: document.querySelectorAll('#world .node').length,
     toasts: window.__toasts,
     warning: document.getElementById('saveWarn')?.textContent ?? null,

@@ -79,15 +79,39 @@ async function stored(page) {
 }
 
 async function litCells(page) {
-  return page.locator('#gCells i.on').count();
+  return page.locator('#gEnergy i.on').count();
+}
+
+// Counts, from now on, the writes of each saved record and the heads-up bar's redraws
+// of the XP figure (each redraw puts its text anew).
+function countWritesAndRedraws(page) {
+  return page.evaluate(() => {
+    const counts = { 'quillora:game': 0, 'quillora:stars': 0, hud: 0 };
+    window.__counts = counts;
+    const setItem = Storage.prototype.setItem;
+    Storage.prototype.setItem = function (key, value) {
+      if (Object.hasOwn(counts, key)) counts[key]++;
+      return setItem.call(this, key, value);
+    };
+    new MutationObserver((records) => { counts.hud += records.length; })
+      .observe(document.getElementById('gXp'), { childList: true });
+  });
+}
+
+// The observer's records are in by then: they come at the end of the click's task.
+function readCounts(page) {
+  return page.evaluate(() => ({ ...window.__counts }));
 }
 
 test('a first pass with no mistakes gives 3 stars, 25 XP and a cell back, then the card', async () => {
   const o = await start({ energy: 3 });
   const { page } = o;
   await openFromMap(o, 1);
+  await countWritesAndRedraws(page);
   await press(page, 'Pass');
   await press(page, 'Pass'); // a second pass scores nothing more
+  assert.deepEqual(await readCounts(page), { 'quillora:game': 1, 'quillora:stars': 1, hud: 1 },
+    'XP, the daily goal and the cell back are saved once and drawn once');
   const saved = await stored(page);
   assert.deepEqual(saved.stars.coding, { c1: 3 });
   assert.equal(saved.game.xp, 25);

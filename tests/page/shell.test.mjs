@@ -12,8 +12,8 @@ after(async () => { await browser.close(); });
 const TRACK_TABS = ['coding', 'animation', 'robotics'];
 const ACCENT = { coding: '#3fe0ff', animation: '#c77dff', robotics: '#ff9a4a' };
 const ACCENT_RGB = { coding: 'rgb(63, 224, 255)', animation: 'rgb(199, 125, 255)', robotics: 'rgb(255, 154, 74)' };
-const IDS = ['gStreak', 'gCells', 'gRefill', 'gXp', 'gLvl', 'worldName', 'worldStats', 'world',
-  'cnt-coding', 'cnt-animation', 'cnt-robotics', 'levelView', 'lvClose', 'lvProg', 'lvCells',
+const IDS = ['gStreak', 'gEnergy', 'gRefill', 'gXp', 'gLvl', 'worldName', 'worldStats', 'world',
+  'cnt-coding', 'cnt-animation', 'cnt-robotics', 'levelView', 'lvClose', 'lvProg', 'lvEnergy',
   'lvScroll', 'coachSpr', 'coachText', 'lvBody', 'checkbar', 'resultModal', 'resSpr', 'resTitle',
   'resStars', 'resXp', 'resNext', 'resMap', 'toast'];
 
@@ -100,7 +100,7 @@ test('the document head and every fixed region are in the markup', async () => {
         hud: [attr('.hud .pill:nth-child(1)', 'title'), attr('.hud .pill:nth-child(2)', 'title'),
           attr('.hudgrp + .hudgrp .pill:nth-child(1)', 'title'), attr('.pill.lvl', 'title')],
         streak: [txt('#gStreak'), attr('.hud .pill [aria-hidden="true"]', 'aria-hidden'), txt('.hud .sr')],
-        numbers: [txt('#gXp'), txt('#gLvl'), txt('.pill.lvl'), attr('#gCells', 'aria-label'), attr('#lvCells', 'aria-label')],
+        numbers: [txt('#gXp'), txt('#gLvl'), txt('.pill.lvl'), attr('#gEnergy', 'aria-label'), attr('#lvEnergy', 'aria-label')],
         world: [txt('#worldName'), d.querySelector('main.mapwrap #world') !== null],
         tablist: [attr('nav.tabbar', 'role'), attr('nav.tabbar', 'aria-label'),
           attr('nav.tabbar > [role="tablist"]', 'aria-label')],

@@ -33,7 +33,7 @@ function hud(page) {
     const cells = (id) => [...document.getElementById(id).querySelectorAll('i')].map((i) => i.className);
     return {
       streak: text('gStreak'), xp: text('gXp'), lvl: text('gLvl'), refill: text('gRefill'),
-      cells: cells('gCells'), lvCells: cells('lvCells'),
+      cells: cells('gEnergy'), lvEnergy: cells('lvEnergy'),
     };
   });
 }
@@ -78,7 +78,7 @@ describe('loading saved progress', () => {
   test('empty storage: a fresh learner, and nothing is written until something changes', async () => {
     await withPage({ clock: NOON }, async ({ page, q }) => {
       assert.deepEqual(await hud(page), {
-        streak: '0', xp: '0', lvl: '1', refill: '', cells: cellsOn(5), lvCells: cellsOn(5),
+        streak: '0', xp: '0', lvl: '1', refill: '', cells: cellsOn(5), lvEnergy: cellsOn(5),
       });
       assert.deepEqual(await q('progress'), EMPTY_PROGRESS);
       assert.deepEqual(await q('[game.xp, game.streak, game.last, game.energy, game.eTs]'),
@@ -269,7 +269,7 @@ describe('unusable storage', () => {
     await withPage({ clock: NOON, storage }, async ({ page, q }) => {
       assert.deepEqual(await q('progress'), EMPTY_PROGRESS);
       assert.deepEqual(await hud(page), {
-        streak: '0', xp: '0', lvl: '1', refill: '', cells: cellsOn(5), lvCells: cellsOn(5),
+        streak: '0', xp: '0', lvl: '1', refill: '', cells: cellsOn(5), lvEnergy: cellsOn(5),
       });
       assert.equal(await q('store.get("quillora:draft:c1", "let x = 1;")'), 'let x = 1;');
       assert.equal(await q('store.get("quillora:draft:c9", "absent")'), 'absent');
@@ -294,7 +294,7 @@ describe('energy meter', () => {
       await t.test(c.name, async () => {
         await q(`game.energy = ${c.energy}; game.eTs = ${NOON - c.ago}; renderHud()`);
         const shown = await hud(page);
-        assert.deepEqual([shown.cells, shown.lvCells, shown.refill],
+        assert.deepEqual([shown.cells, shown.lvEnergy, shown.refill],
           [cellsOn(c.cells), cellsOn(c.cells), c.refill]);
         assert.deepEqual(await q('[game.energy, game.eTs, hasEnergy()]'), [c.cells, c.eTs, c.cells > 0]);
       });
@@ -305,7 +305,7 @@ describe('energy meter', () => {
     await withPage({ clock: NOON }, async ({ page, q }) => {
       await q('loseEnergy()');
       let shown = await hud(page);
-      assert.deepEqual([shown.cells, shown.lvCells, shown.refill], [cellsOn(4), cellsOn(4), '10:00']);
+      assert.deepEqual([shown.cells, shown.lvEnergy, shown.refill], [cellsOn(4), cellsOn(4), '10:00']);
       assert.equal((await saved(page))['quillora:game'].energy, 4, 'a mistake is saved at once');
       await page.clock.runFor(1000);
       assert.equal((await hud(page)).refill, '9:59', 'the bar ticks every second');
@@ -318,7 +318,7 @@ describe('energy meter', () => {
       // The refilled cell shows within a second of falling due, without a save.
       await page.clock.runFor(9 * MIN);
       shown = await hud(page);
-      assert.deepEqual([shown.cells, shown.lvCells, shown.refill], [cellsOn(4), cellsOn(4), '10:00']);
+      assert.deepEqual([shown.cells, shown.lvEnergy, shown.refill], [cellsOn(4), cellsOn(4), '10:00']);
       assert.equal((await saved(page))['quillora:game'].energy, 3);
     });
   });

@@ -17,10 +17,6 @@ export function goWithoutCelebrations() {
   wanted = false;
 }
 
-export function isCelebrating() {
-  return shown !== null;
-}
-
 function prefersStill() {
   return typeof matchMedia === 'function' && matchMedia('(prefers-reduced-motion: reduce)').matches;
 }

@@ -1,9 +1,9 @@
 // The heads-up bar: streak, energy cells with the refill countdown, XP and player level.
 
-import { renderHabits } from './habit-hud.js';
+import { renderHudControls } from './hud-controls.js';
 import { MAXE, game, liveStreak, playerLevel, refillText, syncEnergy } from '../core/records.js';
 
-function cellsHTML() {
+function energyHTML() {
   let html = '';
   for (let i = 0; i < MAXE; i++) html += i < game.energy ? '<i class="on"></i>' : '<i class=""></i>';
   return html;
@@ -19,16 +19,16 @@ export function renderHud() {
   setHudText('gStreak', liveStreak());
   setHudText('gXp', game.xp);
   setHudText('gLvl', playerLevel());
-  const cells = cellsHTML();
-  const bar = document.getElementById('gCells');
-  if (!bar || bar.innerHTML !== cells) {
-    for (const id of ['gCells', 'lvCells']) {
+  const meter = energyHTML();
+  const bar = document.getElementById('gEnergy');
+  if (!bar || bar.innerHTML !== meter) {
+    for (const id of ['gEnergy', 'lvEnergy']) {
       const el = document.getElementById(id);
       if (!el) continue;
-      el.innerHTML = cells;
+      el.innerHTML = meter;
       el.setAttribute('aria-label', 'Energy: ' + game.energy + ' of ' + MAXE);
     }
   }
   setHudText('gRefill', refillText());
-  renderHabits();
+  renderHudControls();
 }

@@ -3,16 +3,17 @@
 // draws the world named by the fragment and starts the heartbeat that keeps the
 // launcher alive.
 
-import { attachDelight, welcomeIfNew } from './delight.js';
+import { attachCueEffects } from './cue-effects.js';
 import { startDiskCopy } from './disk-copy.js';
 import { applyWebFonts } from './fonts.js';
-import { goalChoice } from './habit-hud.js';
+import { FRAME_REGIONS } from './frame-regions.js';
+import { attachGoalRing, attachSoundSwitch, goalChoice } from './hud-controls.js';
 import { startHeartbeat } from './heartbeat.js';
 import { renderHud } from './hud.js';
 import { progressMenu } from './progress-file.js';
 import { attachSaveNotices } from './save-notice.js';
 import { fragmentTrack, isTrack, setTrack } from './tracks.js';
-import { closeWelcome } from './welcome.js';
+import { closeWelcome, welcomeIfNew } from './welcome.js';
 import { redrawRecords, watchOtherWindows } from './windows.js';
 import { LEVELS, TRACKS } from '../content/catalogue.js';
 import { $, h } from '../core/dom.js';
@@ -85,7 +86,7 @@ function bootApp() {
   applyWebFonts();
   useCatalogue(TRACKS, LEVELS);
   onGameChange(renderHud);
-  useBackdrop(['.hud', '.mapwrap', '.tabbar'].map((sel) => $(sel)));
+  useBackdrop(FRAME_REGIONS.map((sel) => $(sel)));
   onLevelClose((left) => {
     renderMap();
     // The keyboard comes back to the level just left, not to the top of the page.
@@ -96,7 +97,9 @@ function bootApp() {
   attachTabs();
   watchOtherWindows();
   $('.banner').append(progressMenu(goalChoice()));
-  attachDelight();
+  attachSoundSwitch();
+  attachGoalRing();
+  attachCueEffects();
   renderHud();
   setInterval(renderHud, 1000);
   setTrack(fragmentTrack() || 'coding');

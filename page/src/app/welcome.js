@@ -3,23 +3,25 @@
 // Any step can skip the rest; once closed, the records are saved with the goal in force,
 // so it never comes back (nor after a progress file).
 
-import { HABIT_LINES } from '../coach/habit-lines.js';
 import { davurevi } from '../coach/mascot.js';
-import { goalChoice } from './habit-hud.js';
+import { FRAME_REGIONS } from './frame-regions.js';
+import { goalChoice } from './hud-controls.js';
+import { WELCOME_TOUR } from './welcome-tour.js';
 import { h } from '../core/dom.js';
 import { setDailyGoal } from '../core/habit-records.js';
 import { dailyGoal } from '../core/habits.js';
 import { STORE_KEYS, game, store } from '../core/records.js';
 
-const BEHIND_WELCOME = ['.hud', '.mapwrap', '.tabbar'];
 let welcome = null;
+// Set at boot: a learner with no saved records is in their first session.
+let firstSession = false;
 
 export function isFirstVisit() {
   return Object.values(STORE_KEYS).every((key) => store.get(key, null) === null);
 }
 
 function setWelcomeInert(on) {
-  for (const sel of BEHIND_WELCOME) {
+  for (const sel of FRAME_REGIONS) {
     const el = document.querySelector(sel);
     if (el) el.inert = on;
   }
@@ -44,7 +46,7 @@ function placeSpot(step) {
 }
 
 function showStep(k) {
-  const steps = HABIT_LINES.welcome;
+  const steps = WELCOME_TOUR;
   const step = steps[k];
   const last = k === steps.length - 1;
   const next = h('button', {
@@ -86,4 +88,14 @@ export function showWelcome() {
   document.body.append(stage);
   setWelcomeInert(true);
   showStep(0);
+}
+
+// Shows the welcome to a learner with no saved records, at boot.
+export function welcomeIfNew() {
+  firstSession = isFirstVisit();
+  if (firstSession) showWelcome();
+}
+
+export function isFirstSession() {
+  return firstSession;
 }

@@ -50,7 +50,7 @@ export const LINES = {
     "Oops, that drained a battery cell. You'll get the next one!",
     "Close! I'll ask that one again later.",
   ],
-  nohearts: [
+  noEnergy: [
     'My batteries are empty! 🔋 Practise questions you missed to earn a cell now, or wait: one cell recharges every 10 minutes.',
   ],
   resume: ['Welcome back! Your quiz is just as you left it. ⚡'],
@@ -82,7 +82,7 @@ export const START = {
 // Events not listed here make the coach talk.
 export const EVENT_MOOD = {
   run: 'happy', correct: 'happy',
-  error: 'oops', timeout: 'oops', fail: 'oops', wrong: 'oops', nohearts: 'oops',
+  error: 'oops', timeout: 'oops', fail: 'oops', wrong: 'oops', noEnergy: 'oops',
   errNames: 'oops', errCalls: 'oops', errValues: 'oops', errBrackets: 'oops', errQuotes: 'oops', errLoops: 'oops',
 };
 

@@ -2,7 +2,9 @@
 // positions. It comes with the code editor's bundle once boot is done, so the map boots
 // without it; every lab is built only after that bundle has come.
 
-let parseWith = null;
+import { handOver } from '../core/hand-over.js';
+
+const parseWith = handOver('The code parser', null);
 
 // How learner code is read: as the body of a function, so its top level may return.
 export const PARSE_OPTIONS = { ecmaVersion: 'latest', sourceType: 'script', allowReturnOutsideFunction: true };
@@ -10,11 +12,11 @@ export const PARSE_OPTIONS = { ecmaVersion: 'latest', sourceType: 'script', allo
 export const LOOPS = new Set(['ForStatement', 'ForInStatement', 'ForOfStatement', 'WhileStatement', 'DoWhileStatement']);
 
 export function useParser(parse) {
-  parseWith = parse;
+  parseWith.give(parse);
 }
 
 // acorn's parse; throws when the parser has not come yet, which no lab should meet.
 export function parser() {
-  if (parseWith === null) throw new Error('The code parser is not loaded yet.');
-  return parseWith;
+  if (parseWith.get() === null) throw new Error('The code parser is not loaded yet.');
+  return parseWith.get();
 }

@@ -2,7 +2,7 @@
 // changed and saved in one place.
 
 import { GOALS, addGoalXp, noteAnswer } from './habits.js';
-import { dayKey, game, gameChanged, saveAll } from './records.js';
+import { dayKey, game, saveChange } from './records.js';
 
 export function isSoundOn() {
   return game.sound !== false;
@@ -10,26 +10,23 @@ export function isSoundOn() {
 
 export function setSound(on) {
   game.sound = on;
-  saveAll();
-  gameChanged();
+  saveChange();
 }
 
 export function setDailyGoal(goal) {
   if (!GOALS.includes(goal)) return;
   game.goal = goal;
-  saveAll();
-  gameChanged();
+  saveChange();
 }
 
 // XP towards today's goal; true when this gain reaches it.
 export function countGoalXp(n) {
   const reached = addGoalXp(game, n, dayKey());
-  saveAll();
-  gameChanged();
+  saveChange();
   return reached;
 }
 
 export function noteQuizAnswer(key, right) {
   noteAnswer(game, key, right);
-  saveAll();
+  saveChange(false);
 }

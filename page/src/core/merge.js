@@ -45,11 +45,11 @@ export function meterAt(g, now) {
 }
 
 export function emptyPending() {
-  return { xp: 0, cells: 0, clock: undefined, goal: null, fields: {}, stars: {}, drafts: {}, replace: false };
+  return { xp: 0, energy: 0, clock: undefined, goal: null, fields: {}, stars: {}, drafts: {}, replace: false };
 }
 
 export function isPendingEmpty(p) {
-  return !p.replace && p.xp === 0 && p.cells === 0 && p.clock === undefined && p.goal === null
+  return !p.replace && p.xp === 0 && p.energy === 0 && p.clock === undefined && p.goal === null
     && !Object.keys(p.fields).length && !Object.keys(p.stars).length && !Object.keys(p.drafts).length;
 }
 
@@ -73,7 +73,7 @@ export function notePending(p, before, after, now) {
   p.xp += g1.xp - g0.xp;
   const m0 = meterAt(g0, now);
   const m1 = meterAt(g1, now);
-  p.cells += m1.energy - m0.energy;
+  p.energy += m1.energy - m0.energy;
   if (m1.energy < MAXE && m1.eTs !== m0.eTs) p.clock = m1.eTs;
   if (g1.goalDay !== undefined && (g1.goalDay !== g0.goalDay || g1.goalXp !== g0.goalXp)) {
     const gained = g1.goalDay === g0.goalDay ? (g1.goalXp || 0) - (g0.goalXp || 0) : g1.goalXp || 0;
@@ -91,7 +91,7 @@ export function joinPending(older, newer) {
   const out = emptyPending();
   out.replace = older.replace || newer.replace;
   out.xp = older.xp + newer.xp;
-  out.cells = older.cells + newer.cells;
+  out.energy = older.energy + newer.energy;
   out.clock = newer.clock ?? older.clock;
   out.goal = older.goal;
   if (newer.goal) {
@@ -154,7 +154,7 @@ function gameOver(theirs, p, now) {
   const game = copy(theirs);
   game.xp = clampXp(theirs.xp + p.xp);
   const meter = meterAt(theirs, now);
-  const energy = Math.max(0, Math.min(MAXE, meter.energy + p.cells));
+  const energy = Math.max(0, Math.min(MAXE, meter.energy + p.energy));
   let eTs = now;
   if (energy < MAXE) {
     if (p.clock !== undefined) eTs = Math.min(p.clock, now);

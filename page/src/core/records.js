@@ -8,6 +8,7 @@ import { MAXE, PROGRESS_TRACKS, REFILL, XP_MAX, checkGame, checkStars, dayKey } 
 import {
   applyPending, emptyPending, hasGrowth, isPendingEmpty, joinPending, meterAt, notePending, snapshot, viewFrom,
 } from './merge.js';
+import { listenerList } from './listeners.js';
 import {
   knownLevelIds, onDraftWrite, readChecked, readOrNull, savedNow, setSaveState, store, writeText,
 } from './store.js';
@@ -48,14 +49,44 @@ export function adoptRecord(target, fresh) {
 
 // Whoever shows the game record (the heads-up bar) listens here, so the economy
 // never reaches up into the views that draw it.
-const gameListeners = [];
+const gameListeners = listenerList('the game record');
 
 export function onGameChange(f) {
-  gameListeners.push(f);
+  gameListeners.add(f);
 }
 
 export function gameChanged() {
-  for (const f of gameListeners) f();
+  gameListeners.emit();
+}
+
+// Changes made inside batchChanges are saved and shown once, at its end: a passed
+// level's XP, goal and energy are one write and one redraw, not one each.
+const held = { depth: 0, save: false, show: false };
+
+// Saves the records and, unless show is false, tells the game's listeners.
+export function saveChange(show = true) {
+  if (held.depth > 0) {
+    held.save = true;
+    held.show ||= show;
+    return;
+  }
+  saveAll();
+  if (show) gameChanged();
+}
+
+export function batchChanges(f) {
+  held.depth++;
+  try {
+    return f();
+  } finally {
+    held.depth--;
+    if (held.depth === 0 && held.save) {
+      const { show } = held;
+      held.save = false;
+      held.show = false;
+      saveChange(show);
+    }
+  }
 }
 
 // This window's own changes not yet in each store, kept apart per store: a store that
@@ -124,7 +155,7 @@ function writeLocal() {
   const starsOk = writeText(STORE_KEYS.stars, out.stars);
   // What was written is done with; what was refused stays for the next save.
   const rest = emptyPending();
-  if (!gameOk) Object.assign(rest, { xp: p.xp, cells: p.cells, clock: p.clock, goal: p.goal, fields: p.fields });
+  if (!gameOk) Object.assign(rest, { xp: p.xp, energy: p.energy, clock: p.clock, goal: p.goal, fields: p.fields });
   if (!starsOk) rest.stars = p.stars;
   rest.drafts = {};
   pendings.local = rest;
@@ -190,12 +221,13 @@ export function liveStreak() {
   return game.last === dayKey() || game.last === dayKey(yesterday) ? game.streak : 0;
 }
 
+// One level a hundred XP, from level 1.
 export function playerLevel() {
   return Math.floor(game.xp / 100) + 1;
 }
 
 export function addXp(n) {
-  const before = Math.floor(game.xp / 100);
+  const before = playerLevel();
   game.xp = Math.min(XP_MAX, game.xp + n);
   const today = dayKey();
   const streakUp = game.last !== today;
@@ -203,9 +235,8 @@ export function addXp(n) {
     game.streak = liveStreak() + 1;
     game.last = today;
   }
-  saveAll();
-  gameChanged();
-  return { streakUp, levelUp: Math.floor(game.xp / 100) > before };
+  saveChange();
+  return { streakUp, levelUp: playerLevel() > before };
 }
 
 // Brings the meter up to date: one cell per whole refill period since eTs, keeping
@@ -223,16 +254,14 @@ export function loseEnergy() {
   syncEnergy();
   if (game.energy >= MAXE) game.eTs = Date.now();
   game.energy = Math.max(0, game.energy - 1);
-  saveAll();
-  gameChanged();
+  saveChange();
 }
 
 export function gainEnergy() {
   syncEnergy();
   game.energy = Math.min(MAXE, game.energy + 1);
   if (game.energy === MAXE) game.eTs = Date.now();
-  saveAll();
-  gameChanged();
+  saveChange();
 }
 
 // Time to the next cell as m:ss; empty while the meter is full. Callers sync first.

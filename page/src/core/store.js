@@ -2,24 +2,28 @@
 // of its key (a damaged one is kept aside under its own key and reported once), every
 // write answers whether it was taken, and whether saving works is told to whoever shows it.
 
+import { handOver } from './hand-over.js';
+import { listenerList } from './listeners.js';
 import { DRAFT_KEY, PROGRESS_TRACKS, checkDraft, readRecordText, readRecordValue } from './record-rules.js';
 
 const ASIDE_KEY = 'quillora:aside:';
 
 // The level ids of each track, told at boot: stars for any other id are dropped.
+const levelIdsGiven = handOver('The level ids');
 let knownLevels = null;
 
 export function useLevelIds(byTrack) {
+  levelIdsGiven.give(byTrack);
   knownLevels = {};
   for (const t of PROGRESS_TRACKS) knownLevels[t] = new Set(byTrack[t] || []);
 }
 
 // Damaged records: each is kept aside under its own key and reported once.
-const damageListeners = [];
+const damageListeners = listenerList('damaged records');
 const damaged = new Set();
 
 export function onDamage(f) {
-  damageListeners.push(f);
+  damageListeners.add(f);
 }
 
 function keepAside(key, text) {
@@ -42,7 +46,7 @@ export function setAside(key, text) {
   if (typeof text === 'string') keepAside(key, text);
   const first = damaged.size === 0;
   damaged.add(key);
-  if (first) for (const f of damageListeners) f(key);
+  if (first) damageListeners.emit(key);
 }
 
 // A record from elsewhere (the launcher's copy) checked by the same rules; a damaged one
@@ -83,33 +87,33 @@ export function readChecked(key) {
 // Whether saving works: local storage (true or false) and the launcher's copy ('none'
 // when there is no launcher, 'ok', 'failed'). Whoever tells the learner listens here.
 const saveState = { local: true, disk: 'none' };
-const stateListeners = [];
+const stateListeners = listenerList('the save state');
 
 export function onSaveState(f) {
-  stateListeners.push(f);
+  stateListeners.add(f);
 }
 
 export function setSaveState(part, value) {
   saveState[part] = value;
-  for (const f of stateListeners) f(saveState, part);
+  stateListeners.emit(saveState, part);
 }
 
 // Draft and record writes that reach storage are mirrored by whoever listens (the
 // launcher's copy).
-const writeListeners = [];
-const draftListeners = [];
+const writeListeners = listenerList('saving');
+const draftListeners = listenerList('draft writes');
 
 export function onSaved(f) {
-  writeListeners.push(f);
+  writeListeners.add(f);
 }
 
 export function savedNow() {
-  for (const f of writeListeners) f();
+  writeListeners.emit();
 }
 
 // Told of every draft written (or refused), with its text.
 export function onDraftWrite(f) {
-  draftListeners.push(f);
+  draftListeners.add(f);
 }
 
 // The level ids told at boot (null before).
@@ -134,7 +138,7 @@ export const store = {
     // A refusal is said through the save state.
     if (!draft || !checkDraft(value).dropped) ok = writeText(key, value);
     if (draft) {
-      for (const f of draftListeners) f(key, value);
+      draftListeners.emit(key, value);
       savedNow();
     }
     setSaveState('local', ok);

@@ -1,5 +1,5 @@
 // The code editor of every lab, and the loader of the bundle that holds CodeMirror
-// (editor-lib.js). The launcher serves that bundle as a file of its own, at the path the
+// (editor-bundle.js). The launcher serves that bundle as a file of its own, at the path the
 // page's head names; the page fetches it once boot is done and idle, so the map never
 // waits for it, and a lab opened before it has come waits (session.js). It brings the
 // parser that learner code is read with, too.

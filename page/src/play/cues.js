@@ -1,14 +1,14 @@
 // Moments of play that the frame above reacts to (sounds, celebrations): the play layer
 // names them, whoever listens registers here at boot.
 
-const cueListeners = [];
+import { listenerList } from '../core/listeners.js';
+
+const cueListeners = listenerList('the cues of play');
 
 export function onCue(f) {
-  cueListeners.push(f);
+  cueListeners.add(f);
 }
 
 export function cue(name, detail) {
-  for (const f of cueListeners) {
-    try { f(name, detail); } catch (e) { /* a broken effect must not stop the game */ }
-  }
+  cueListeners.emit(name, detail);
 }

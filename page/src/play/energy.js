@@ -7,7 +7,7 @@ import { coachEvent } from './coach-event.js';
 
 export function energyOrSay() {
   if (hasEnergy()) return true;
-  coachEvent('nohearts');
+  coachEvent('noEnergy');
   toast('🔋 Out of energy. Next cell in ' + refillText());
   return false;
 }

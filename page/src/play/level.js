@@ -3,29 +3,26 @@
 import { LINES, coach, pick } from '../coach/coach.js';
 import { $ } from '../core/dom.js';
 import { countGoalXp } from '../core/habit-records.js';
-import { addXp, gainEnergy, game, loseEnergy, progress, syncEnergy } from '../core/records.js';
+import { listenerList } from '../core/listeners.js';
+import { addXp, batchChanges, gainEnergy, game, loseEnergy, progress, syncEnergy } from '../core/records.js';
 import { cue } from './cues.js';
 
 // The open level {t, i, lv, mistakes, done, prog}, or null on the map.
 export let cur = null;
 // What the open level started that must stop when it ends.
-let cleanups = [];
+const cleanups = listenerList('the level clean-ups');
 let resultTimer = 0;
 
 const RESULT_DELAY = 700;
 // Told when a passed level's card is due; the session, above this file, shows it.
-let resultListener = () => {};
+const resultListeners = listenerList('the level result');
 
 export function onCleanup(f) {
-  cleanups.push(f);
+  cleanups.add(f);
 }
 
 export function runCleanup() {
-  const list = cleanups;
-  cleanups = [];
-  for (const f of list) {
-    try { f(); } catch (e) { /* one broken clean-up must not keep the rest running */ }
-  }
+  cleanups.drain();
 }
 
 export function setProg(f) {
@@ -63,25 +60,31 @@ export function completeLevel(stars) {
   const prev = got[level.lv.id] || 0;
   if (stars > prev) got[level.lv.id] = stars;
   const xp = prev ? 5 : (10 + 5 * stars) * (level.lv.kind === 'boss' ? 2 : 1);
-  const r = addXp(xp);
-  r.goalReached = countGoalXp(xp);
-  r.first = !prev;
-  syncEnergy();
-  const had = game.energy;
-  gainEnergy();
-  r.energy = game.energy > had;
+  const r = batchChanges(() => rewardLevel(xp, !prev));
   setProg(1);
   coach('cheer', pick(LINES.pass));
   cancelResult();
   // Judged when it fires: a level left or replaced in the meantime gets no card.
   resultTimer = setTimeout(() => {
     resultTimer = 0;
-    if (cur === level) resultListener(stars, xp, r);
+    if (cur === level) resultListeners.emit(stars, xp, r);
   }, RESULT_DELAY);
 }
 
+// XP, the daily goal and a cell back, saved and shown once by the caller's batch.
+function rewardLevel(xp, first) {
+  const r = addXp(xp);
+  r.goalReached = countGoalXp(xp);
+  r.first = first;
+  syncEnergy();
+  const had = game.energy;
+  gainEnergy();
+  r.energy = game.energy > had;
+  return r;
+}
+
 export function onResult(f) {
-  resultListener = f;
+  resultListeners.add(f);
 }
 
 // The session opens and closes levels; the record itself lives here, where every lab reads it.

@@ -119,7 +119,7 @@ function showEnergy(run) {
   if (!run.panel || !run.panel.isConnected) {
     run.panel = energyPanel(run);
     run.check.before(run.panel);
-    coachEvent('nohearts');
+    coachEvent('noEnergy');
   }
   run.panel.querySelector('.wait').textContent = 'Next cell in ' + refillText();
 }

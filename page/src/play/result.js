@@ -2,13 +2,13 @@
 
 import { davurevi } from '../coach/mascot.js';
 import { $, h } from '../core/dom.js';
-import { game } from '../core/records.js';
+import { game, playerLevel } from '../core/records.js';
 import { cur } from './level.js';
 
 const RESULT_TITLES = { 3: 'Perfect!', 2: 'Great job!', 1: 'Level cleared!' };
 // The reward line's second line: the first rule that holds wins.
 const RESULT_NOTES = [
-  { holds: (r) => r.levelUp, text: () => '🏅 LEVEL UP! You reached level ' + (Math.floor(game.xp / 100) + 1) },
+  { holds: (r) => r.levelUp, text: () => '🏅 LEVEL UP! You reached level ' + playerLevel() },
   { holds: (r) => r.streakUp, text: () => '🔥 ' + game.streak + ' day streak!' },
   { holds: (r, mistakes) => mistakes > 0, text: () => 'Replay with no mistakes for 3 stars.' },
 ];

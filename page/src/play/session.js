@@ -2,6 +2,8 @@
 
 import { LINES, START, coach, pick } from '../coach/coach.js';
 import { $, h } from '../core/dom.js';
+import { handOver } from '../core/hand-over.js';
+import { listenerList } from '../core/listeners.js';
 import { gameChanged, state } from '../core/records.js';
 import { editorReady, inCodeEditor, loadEditorLib } from './code-editor.js';
 import { coachEvent } from './coach-event.js';
@@ -15,28 +17,29 @@ import { hideResult, showResult } from './result.js';
 const OPENING = { lab: 'labStart', quiz: 'quizStart', boss: 'boss' };
 // The catalogue and the map sit above the session: boot hands over the levels, the
 // tracks and the regions behind the level overlay, and the map hears when a level closes.
-let levelTable = {};
-let trackTable = {};
-let backdrop = [];
-let closeListener = () => {};
+const catalogue = handOver('The catalogue', {}, {});
+const backdrop = handOver('The backdrop', []);
+const closeListeners = listenerList('closing a level');
 
 export function useCatalogue(tracks, levels) {
-  trackTable = tracks;
-  levelTable = levels;
+  catalogue.give(tracks, levels);
 }
 
 // Regions behind the level overlay, kept out of reach of the keyboard while a level is open.
 export function useBackdrop(elements) {
-  backdrop = elements.filter(Boolean);
+  backdrop.give(elements.filter(Boolean));
 }
 
 // f(left): left is the level just closed, { t, i }, or null.
 export function onLevelClose(f) {
-  closeListener = f;
+  closeListeners.add(f);
 }
 
+const trackTable = () => catalogue.get(0);
+const levelTable = () => catalogue.get(1);
+
 function setBehindInert(on) {
-  for (const el of backdrop) el.inert = on;
+  for (const el of backdrop.get()) el.inert = on;
 }
 
 function resetCheckbar() {
@@ -47,7 +50,7 @@ function resetCheckbar() {
 }
 
 export function openLevel(i) {
-  const lv = levelTable[state.track][i];
+  const lv = levelTable()[state.track][i];
   if (lv) openRecord(freshRecord(i, lv), render);
 }
 
@@ -100,7 +103,7 @@ function openRecord(record, draw) {
 // opened before it has come says so and is built when it comes.
 function openLab(lv, body) {
   if (editorReady()) {
-    renderLab(lv, body, trackTable);
+    renderLab(lv, body, trackTable());
     return;
   }
   const opened = cur;
@@ -109,7 +112,7 @@ function openLab(lv, body) {
   loadEditorLib().then(() => {
     if (cur !== opened) return;
     note.remove();
-    renderLab(lv, body, trackTable);
+    renderLab(lv, body, trackTable());
   }, () => {
     if (cur === opened) note.textContent = 'The code editor did not load. Close the level and open it again.';
   });
@@ -124,7 +127,7 @@ export function closeLevel() {
   hideResult();
   document.body.classList.remove('in-level');
   setBehindInert(false);
-  closeListener(left ? { t: left.t, i: left.i } : null);
+  closeListeners.emit(left ? { t: left.t, i: left.i } : null);
 }
 
 function openNextLevel() {
@@ -134,7 +137,7 @@ function openNextLevel() {
 }
 
 function hasNextLevel() {
-  return !!(cur && cur.i >= 0 && levelTable[cur.t][cur.i + 1]);
+  return !!(cur && cur.i >= 0 && levelTable()[cur.t][cur.i + 1]);
 }
 
 // The way out of the open level: back to the map, or to where a practice round came from.

@@ -3,10 +3,9 @@
 // A celebration waits until the learner leaves the result card, so it never hides it.
 
 import { celebrate } from './celebrate.js';
-import { attachGoalRing, attachSoundSwitch } from './habit-hud.js';
 import { listenForFirstGesture, playSound } from './sound.js';
 import { flyStars } from './star-flight.js';
-import { isFirstVisit, showWelcome } from './welcome.js';
+import { isFirstSession } from './welcome.js';
 import { HABIT_LINES } from '../coach/habit-lines.js';
 import { coach, pick } from '../coach/coach.js';
 import { LEVELS, TRACKS } from '../content/catalogue.js';
@@ -17,11 +16,8 @@ import { onCue } from '../play/cues.js';
 // Cues that only sound.
 const CUE_SOUNDS = { right: 'right', wrong: 'wrong', empty: 'empty', practice: 'pass' };
 
-// Set at boot: a learner with no saved records is in their first session.
-let firstSession = false;
-
 function goalLines() {
-  return firstSession ? HABIT_LINES.goal : [...HABIT_LINES.goal, ...HABIT_LINES.goalLater];
+  return isFirstSession() ? HABIT_LINES.goal : [...HABIT_LINES.goal, ...HABIT_LINES.goalLater];
 }
 
 // What today's XP is against the goal, in the learner's numbers.
@@ -72,17 +68,10 @@ function afterResultCard(show) {
   watch.observe(card, { attributes: true, attributeFilter: ['hidden'] });
 }
 
-export function attachDelight() {
+export function attachCueEffects() {
   listenForFirstGesture();
-  attachSoundSwitch();
-  attachGoalRing();
   onCue((name, detail) => {
     if (name === 'result') onLevelResult(detail);
     else if (Object.hasOwn(CUE_SOUNDS, name)) playSound(CUE_SOUNDS[name]);
   });
-}
-
-export function welcomeIfNew() {
-  firstSession = isFirstVisit();
-  if (firstSession) showWelcome();
 }

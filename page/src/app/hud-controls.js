@@ -1,5 +1,5 @@
-// The heads-up bar's habit controls: the daily goal ring (a button that opens the goal
-// choice) and the sound switch, and the goal choice itself, wherever it is offered.
+// The heads-up bar's controls: the daily goal ring (a button that opens the goal choice)
+// and the sound switch, and the goal choice itself, wherever it is offered.
 
 import { h } from '../core/dom.js';
 import { GOAL_CHOICES, dailyGoal, goalRing } from '../core/habits.js';
@@ -7,7 +7,7 @@ import { isSoundOn, setDailyGoal, setSound } from '../core/habit-records.js';
 import { dayKey, game } from '../core/records.js';
 import { toast } from '../core/toast.js';
 
-export function renderHabits() {
+export function renderHudControls() {
   const ring = goalRing(game, dayKey());
   const pill = document.getElementById('gGoalPill');
   if (pill) {
