@@ -190,8 +190,12 @@ test('the menu is reached by Tab, opened by Enter, closed by Escape, and named f
   const o = await start(SEEDED);
   const { page } = o;
   await page.evaluate(() => document.activeElement?.blur());
-  await page.keyboard.press('Tab');
-  assert.equal(await page.evaluate(() => document.activeElement.id), 'gSound', 'the heads-up bar\'s sound switch first');
+  const stops = [];
+  for (let i = 0; i < 2; i++) {
+    await page.keyboard.press('Tab');
+    stops.push(await page.evaluate(() => document.activeElement.id));
+  }
+  assert.deepEqual(stops, ['gGoalPill', 'gSound'], 'the heads-up bar\'s goal ring and sound switch first');
   await page.keyboard.press('Tab');
   assert.equal(await page.evaluate(() => document.activeElement.getAttribute('role')), 'tab', 'then the world tabs, one stop');
   await page.keyboard.press('Tab');
