@@ -49,10 +49,8 @@ function literals(source, { handed = false } = {}) {
   return out;
 }
 
-// The names a literal that reads as a script assigns to without declaring them, outside
-// a try that catches (where a test shows that the assignment fails).
-function namesAssigned(texts) {
-  const names = new Set();
+// Each literal that reads as a script, with its tree; the rest are left out.
+function* scripts(texts) {
   for (const text of texts) {
     let ast;
     try {
@@ -60,6 +58,15 @@ function namesAssigned(texts) {
     } catch {
       continue;
     }
+    yield { text, ast };
+  }
+}
+
+// The names a literal that reads as a script assigns to without declaring them, outside
+// a try that catches (where a test shows that the assignment fails).
+function namesAssigned(texts) {
+  const names = new Set();
+  for (const { ast } of scripts(texts)) {
     const free = freeNames(ast);
     const tried = [];
     eachNode(ast, (n) => {
@@ -79,13 +86,7 @@ function namesAssigned(texts) {
 // not used: asking is how a test shows a name is out of reach.
 function namesUsed(texts, { words = false } = {}) {
   const names = new Set();
-  for (const text of texts) {
-    let ast;
-    try {
-      ast = parse(text, 'script');
-    } catch {
-      continue;
-    }
+  for (const { text, ast } of scripts(texts)) {
     if (!words && /^\s*[\w$]+\s*$/.test(text)) continue;
     const asked = [];
     eachNode(ast, (n) => {
