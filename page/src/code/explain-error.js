@@ -11,7 +11,7 @@
 //     status line: a mistake JavaScript names in plain words; anything else (a throw of
 //     the learner's own) after the lab's prefix, with its place
 
-import { parser } from './parser.js';
+import { PARSE_OPTIONS, parser } from './parser.js';
 import { placedText } from './positions.js';
 
 // Names every lab has, so `True` or `math.round` finds its match too.
@@ -65,7 +65,7 @@ export function nearestName(word, known) {
 function ownNames(code) {
   let ast;
   try {
-    ast = parser()(code, { ecmaVersion: 'latest', sourceType: 'script', allowReturnOutsideFunction: true });
+    ast = parser()(code, PARSE_OPTIONS);
   } catch (err) {
     return [];
   }
