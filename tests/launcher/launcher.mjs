@@ -10,18 +10,10 @@ import { setTimeout as sleep } from 'node:timers/promises';
 import http from 'node:http';
 import net from 'node:net';
 import assert from 'node:assert/strict';
+import { runInOwnNetwork } from '../../tools/own-network.mjs';
 
-// Re-run this test file inside a namespace of its own, with only a loopback device
-// (a user namespace too when not root). The inner run writes to the same streams, so
-// the test runner cannot tell.
-if (!process.env.QUILLORA_OWN_NETWORK) {
-  const flags = process.getuid() === 0 ? ['-n'] : ['-r', '-n'];
-  const run = spawnSync('unshare', [...flags, 'sh', '-c', 'ip link set lo up && exec "$0" "$@"',
-    process.execPath, ...process.execArgv, process.argv[1]],
-  { stdio: 'inherit', env: { ...process.env, QUILLORA_OWN_NETWORK: '1' } });
-  if (run.error) console.error(`cannot make a network namespace: ${run.error.message}`);
-  process.exit(run.status ?? 1);
-}
+// Each test file runs in a network namespace of its own, with only a loopback device.
+runInOwnNetwork();
 
 export const HOST = '127.0.0.1';
 export const PORT = 47813;

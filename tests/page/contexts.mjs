@@ -17,6 +17,7 @@ const pools = new WeakMap(); // browser -> Map(kind -> [{ context, page, cdp }])
 const owners = new WeakMap(); // context -> { browser, kind, page, cdp }
 const timed = new WeakSet(); // contexts whose clock was faked partway through a test
 const inits = new WeakMap(); // page -> init scripts' disposables
+const listeners = new WeakMap(); // context -> [[event, fn]] the harness added
 
 function poolOf(browser, kind) {
   if (!pools.has(browser)) pools.set(browser, new Map());
@@ -50,6 +51,13 @@ export async function addInit(page, ...args) {
   const disposable = await page.addInitScript(...args);
   if (!inits.has(page)) inits.set(page, []);
   inits.get(page).push(disposable);
+}
+
+// As context.on, but removed again before its page serves the next test.
+export function listen(context, event, fn) {
+  context.on(event, fn);
+  if (!listeners.has(context)) listeners.set(context, []);
+  listeners.get(context).push([event, fn]);
 }
 
 // The page itself goes to about:blank, and the next test's app comes back into the same
@@ -86,6 +94,8 @@ async function emptied(context, owner) {
   for (const event of ['pageerror', 'console']) page.removeAllListeners(event);
   // Leaves the app first, so that nothing it still runs can write after the clearing.
   await leaveForBlank(page);
+  for (const [event, fn] of listeners.get(context) || []) context.off(event, fn);
+  listeners.delete(context);
   const size = page.viewportSize();
   if (!size || size.width !== VIEW.width || size.height !== VIEW.height) await page.setViewportSize(VIEW);
   await page.emulateMedia({ reducedMotion: 'reduce', media: null, colorScheme: null });

@@ -1,8 +1,9 @@
 // Opens the joined page in Debian's Chromium as the launcher would serve it, with
 // no network: the page's own address answers the built document and, at their paths,
 // the files the launcher embeds (three.js, the web fonts), all with the launcher's
-// headers; any request to another host is refused and recorded as unexpected (tests
-// fail on it).
+// headers; a request to another host fails and is recorded as unexpected (tests fail
+// on it). The address is a real server in this file's own network namespace
+// (app-server.mjs), or a route where a test holds back or replaces what it answers.
 import { chromium } from 'playwright-core';
 import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
@@ -10,7 +11,11 @@ import assert from 'node:assert/strict';
 import { assets, FONT_CSS_PATH, THREE_PATH } from '../../tools/page-assets.mjs';
 import { assetHeaders, pageHeaders } from '../../tools/page-headers.mjs';
 import { NO_POPUPS } from '../../tools/no-popups.mjs';
-import { addInit, freshPage, markTimed, releaseContext } from './contexts.mjs';
+import { addInit, freshPage, listen, markTimed, releaseContext } from './contexts.mjs';
+import { serveApp } from './app-server.mjs';
+import { runInOwnNetwork } from '../../tools/own-network.mjs';
+
+runInOwnNetwork();
 
 export const APP = 'http://127.0.0.1:47813/';
 // The launcher's own headers for a built page (made by the same code the build embeds
@@ -68,6 +73,18 @@ export function launchBrowser({ webgl = false, gpu = false } = {}) {
 //   releaseEditor }
 // where q(src) evaluates src in the page as strict code that sees the names the test
 // interface (page/test/interface.js) exports, and returns its value (test build only).
+// The app's own address, as the launcher serves it.
+function isApp(url) {
+  return url.port === '47813' && (url.hostname === '127.0.0.1' || url.hostname === 'localhost');
+}
+
+// Pages whose files a test holds back, refuses or replaces, and the shipped build, are
+// answered by a route; the rest by the server, with the browser's cache on.
+function routed(opts) {
+  return opts.test === false || opts.holdThree || opts.noThree || opts.threeBody !== undefined
+    || opts.holdFonts || opts.holdEditor;
+}
+
 export async function openPage(browser, opts = {}) {
   // A touch screen: (pointer: coarse) matches.
   const { context, page } = await freshPage(browser, { touch: Boolean(opts.touch), clock: opts.clock !== undefined });
@@ -98,22 +115,37 @@ export async function openPage(browser, opts = {}) {
         + ` at ${e.sourceFile || '?'}:${e.lineNumber}`);
     }, true);
   }, VIOLATION);
-  await context.route('**/*', async (route) => {
-    const req = route.request();
-    const url = new URL(req.url());
-    if (url.port === '47813' && (url.hostname === '127.0.0.1' || url.hostname === 'localhost')) {
-      if (url.pathname === '/ping') {
-        pings.push({ time: Date.now(), method: req.method(), host: url.hostname });
-        return route.fulfill({ status: 204, headers: { 'X-Quillora': '1' }, body: '' });
+  if (routed(opts)) {
+    await context.route('**/*', async (route) => {
+      const req = route.request();
+      const url = new URL(req.url());
+      if (isApp(url)) {
+        if (url.pathname === '/ping') {
+          pings.push({ time: Date.now(), method: req.method(), host: url.hostname });
+          return route.fulfill({ status: 204, headers: { 'X-Quillora': '1' }, body: '' });
+        }
+        const asset = ASSETS.get(url.pathname);
+        if (!asset) return route.fulfill({ status: 200, headers, body: doc });
+        return serveAsset(route, asset, { ...opts, held, fontsReleased, editorHeld });
       }
-      const asset = ASSETS.get(url.pathname);
-      if (!asset) return route.fulfill({ status: 200, headers, body: doc });
-      return serveAsset(route, asset, { ...opts, held, fontsReleased, editorHeld });
-    }
-    if (url.protocol === 'data:' || url.protocol === 'blob:') return route.continue();
-    unexpected.push(req.url());
-    return route.abort();
-  });
+      if (url.protocol === 'data:' || url.protocol === 'blob:') return route.continue();
+      unexpected.push(req.url());
+      return route.abort();
+    });
+  } else {
+    await serveApp({ doc, headers, assets: ASSETS });
+    listen(context, 'request', (req) => {
+      const url = new URL(req.url());
+      if (isApp(url) && url.pathname === '/ping') pings.push({ time: Date.now(), method: req.method(), host: url.hostname });
+    });
+    // Nothing but the app's address answers here: a request elsewhere that a test did
+    // not route itself fails. One the browser stopped before it left is not counted.
+    listen(context, 'requestfailed', (req) => {
+      const url = new URL(req.url());
+      if (isApp(url) || url.protocol === 'data:' || url.protocol === 'blob:') return;
+      if (!/BLOCKED_BY/.test(req.failure()?.errorText || '')) unexpected.push(req.url());
+    });
+  }
   if (opts.storage) {
     // Seeded on this test's first load only, not on its reloads.
     await addInit(page, ([items, mark]) => {
