@@ -3,10 +3,10 @@
 set_tests_properties(launcher.grace launcher.heartbeat launcher.clock launcher.foreign
   PROPERTIES TIMEOUT 240)
 # Every heartbeat must be answered within a second while the launcher is out of
-# descriptors: two browser slots, so at most one browser file runs beside it, and it goes first.
-set_tests_properties(launcher.limits PROPERTIES RESOURCE_GROUPS browsers:2 COST 400)
+# descriptors: both browser slots, so no browser file runs beside it, and it goes first.
+set_tests_properties(launcher.limits PROPERTIES RESOURCE_GROUPS browsers:2 COST 600)
 # The same for heartbeats under a flood of clients that never read (about 20 s).
-set_tests_properties(launcher.flood PROPERTIES RESOURCE_GROUPS browsers:2 COST 300)
+set_tests_properties(launcher.flood PROPERTIES RESOURCE_GROUPS browsers:2 COST 550)
 # These two run a real browser, drawn on the CPU and standing still, so mostly waiting:
 # no browser slot. The heartbeat one keeps the page's thread busy for 40 s of its two
 # minutes or more; a slot held for all of them kept a third of the browser files waiting

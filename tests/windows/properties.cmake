@@ -10,13 +10,13 @@ foreach(name windows.serve windows.browser)
   endif()
 endforeach()
 
-# The cross build (set up by tools/build) is made here, first and beside the suite's
-# lighter starting tests, rather than before the suite; a build already made is quick.
+# The cross build (set up by tools/build) is made here, first, beside the suite's
+# lighter starting tests and the launcher's two files that hold both browser slots, rather
+# than before the suite; a build already made is quick.
 find_program(MINGW_CXX x86_64-w64-mingw32-g++-posix)
 if(MINGW_CXX)
   add_test(NAME windows.build COMMAND ${CMAKE_COMMAND} --build ${CMAKE_SOURCE_DIR}/build-win -j 2)
-  set_tests_properties(windows.build PROPERTIES FIXTURES_SETUP windows_programs
-    COST 500 RESOURCE_GROUPS browsers:1)
+  set_tests_properties(windows.build PROPERTIES FIXTURES_SETUP windows_programs COST 500)
   add_test(NAME windows.prefix COMMAND ${NODE} ${CMAKE_CURRENT_LIST_DIR}/make-prefix.mjs ${wine_template})
   set_tests_properties(windows.prefix PROPERTIES FIXTURES_SETUP windows_programs
     COST 450 RESOURCE_GROUPS browsers:1 TIMEOUT 600)
