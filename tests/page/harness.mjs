@@ -37,12 +37,10 @@ const ASSETS = new Map(assets(pageFile()).map((a) => [a.path, { ...a, headers: O
 // A headless machine has no GPU, and emulating one (SwiftShader) costs a core or two for
 // every frame the page composites while anything on it moves. So files that draw WebGL
 // get the emulated GPU for WebGL alone ({ webgl: true }), their frames put together on the
-// CPU as the rest draw; only comparing page frames pixel for pixel takes the emulated GPU
-// throughout ({ gpu: true }), since drawing on the CPU may differ by one colour level
-// between two frames of the same picture.
+// CPU as the rest draw.
 const SWIFTSHADER = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader'];
-export function launchBrowser({ webgl = false, gpu = false } = {}) {
-  const drawing = gpu ? SWIFTSHADER : webgl ? [...SWIFTSHADER, '--disable-gpu-compositing'] : ['--disable-gpu'];
+export function launchBrowser({ webgl = false } = {}) {
+  const drawing = webgl ? [...SWIFTSHADER, '--disable-gpu-compositing'] : ['--disable-gpu'];
   return chromium.launch({
     executablePath: '/usr/bin/chromium',
     headless: true,

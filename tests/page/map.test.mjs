@@ -373,23 +373,45 @@ test('axe finds nothing on the map beyond the fixed colours; the tab bar keeps i
 // The band from the window's top to the banner's lower edge is solid: whatever part of
 // the map scrolls under it, it looks the same. Compared pixel for pixel, so drawn with
 // the emulated GPU throughout.
+// The largest difference of any colour channel between two PNG pictures of the same size,
+// read in the page (its policy admits data: images).
+function largestDifference(page, a, b) {
+  return page.evaluate(async (pngs) => {
+    const pixels = await Promise.all(pngs.map(async (b64) => {
+      const img = new Image();
+      img.src = 'data:image/png;base64,' + b64;
+      await img.decode();
+      const c = document.createElement('canvas');
+      c.width = img.width;
+      c.height = img.height;
+      const g = c.getContext('2d');
+      g.drawImage(img, 0, 0);
+      return g.getImageData(0, 0, c.width, c.height).data;
+    }));
+    if (pixels[0].length !== pixels[1].length) return Infinity;
+    let most = 0;
+    for (let i = 0; i < pixels[0].length; i++) most = Math.max(most, Math.abs(pixels[0][i] - pixels[1][i]));
+    return most;
+  }, [a.toString('base64'), b.toString('base64')]);
+}
+
+// Drawn on the CPU, the same picture can come out a colour level apart between two frames:
+// the band may differ by 2 levels, far below any part of the map showing through.
 test('nothing of the map shows between the heads-up bar and the banner while it scrolls', async () => {
-  const gpu = await launchBrowser({ gpu: true });
-  try {
-    for (const viewport of [WIDE, NARROW]) {
-      const o = await open('coding', {}, viewport, gpu);
-      const band = async (y) => {
-        await o.page.evaluate((top) => window.scrollTo({ top, behavior: 'instant' }), y);
-        return o.page.screenshot({ clip: { x: 0, y: 0, width: viewport.width, height: 98 }, animations: 'disabled' });
-      };
-      // The web fonts may swap in after boot: the band is compared once they have.
-      await o.page.evaluate(() => document.fonts.ready.then(() => true));
-      const first = await band(300);
-      for (const y of [700, 1000, 1300]) assert.ok(first.equals(await band(y)), `scrolled to ${y} at ${viewport.width}`);
-      await finishPage(o);
+  for (const viewport of [WIDE, NARROW]) {
+    const o = await open('coding', {}, viewport);
+    const band = async (y) => {
+      await o.page.evaluate((top) => window.scrollTo({ top, behavior: 'instant' }), y);
+      return o.page.screenshot({ clip: { x: 0, y: 0, width: viewport.width, height: 98 }, animations: 'disabled' });
+    };
+    // The web fonts may swap in after boot: the band is compared once they have.
+    await o.page.evaluate(() => document.fonts.ready.then(() => true));
+    const first = await band(300);
+    for (const y of [700, 1000, 1300]) {
+      const most = await largestDifference(o.page, first, await band(y));
+      assert.ok(most <= 2, `scrolled to ${y} at ${viewport.width}: a colour differs by ${most} levels`);
     }
-  } finally {
-    await gpu.close();
+    await finishPage(o);
   }
 });
 
