@@ -41,12 +41,17 @@ async function watchBox(o, frames = 4) {
   return { frames, still: poses.every((p) => JSON.stringify(p) === JSON.stringify(rest)) };
 }
 
+// Types a whole program, kept as the draft once typed.
+async function typeOnly(page, text) {
+  await page.locator('#code-a3').fill(text);
+  await page.waitForFunction((t) => localStorage.getItem('quillora:draft:a3') === JSON.stringify(t), text);
+}
+
 // Types a whole program and waits until it has been compiled (250 ms after the last
 // change, later on a loaded machine) and maybe run: when its error line is known, until
 // that line shows.
 async function type(page, text, line = null) {
-  await page.locator('#code-a3').fill(text);
-  await page.waitForFunction((t) => localStorage.getItem('quillora:draft:a3') === JSON.stringify(t), text);
+  await typeOnly(page, text);
   await page.waitForTimeout(400);
   if (line !== null) {
     await page.waitForFunction((l) => document.querySelector('#lvBody p.status.fail').textContent === l, line,
@@ -212,18 +217,23 @@ test('a3: the hostile table reaches nothing of the page, which keeps drawing, an
   await q(SPY);
   const saved = await q(SAVED);
   for (const [name, program] of HOSTILE_PROGRAMS) {
-    await type(page, program);
     const want = name in HOSTILE_SAYS ? HOSTILE_SAYS[name] : /^(Error while running: |Line \d+: )\S/;
     if (want) {
+      // The message line was empty: the program has been compiled once it says something.
+      await typeOnly(page, program);
       await page.waitForFunction(() => document.querySelector('#lvBody p.status.fail').textContent !== '', null,
         { timeout: 20000 }).catch(() => {});
       assert.match(await errorLine(page), want, name);
+    } else {
+      await type(page, program);
     }
     assert.ok(await q(FRAME) < FRAME_LATE_MS, name + ': the page draws');
     assert.equal(await q(SAVED), saved, name + ': the saved records are as they were');
-    await type(page, 'obj.position.x = 1; // fixed', '');
-    assert.equal(await errorLine(page), '', name + ': the fix runs');
+    // The box moved away first: back at x = 1, the fix is running.
+    await q("__scene.getObjectByName('box').position.x = 7");
+    await typeOnly(page, 'obj.position.x = 1; // fixed');
     await page.waitForFunction(() => window.__scene.getObjectByName('box').position.x === 1, null, { timeout: 20000 });
+    assert.equal(await errorLine(page), '', name + ': the fix runs');
   }
   assert.equal(await q('JSON.stringify({ a: [1] })'), '{"a":[1]}');
   await finishPage(o);
