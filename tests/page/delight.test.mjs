@@ -31,8 +31,9 @@ function storage({ xp = 0, energy = 5, extra = {}, stars = { c1: 3 } } = {}) {
   };
 }
 
-// The celebrations are motion: these pages keep it unless a case says otherwise.
-const start = (seed, opts = {}) => openPage(browser, { storage: storage(seed), setup: TEST_QUIZ, reducedMotion: 'no-preference', ...opts });
+// Pages open with reduced motion; the celebrations' cases say which they play under (an
+// idle page with motion costs the machine five times the CPU).
+const start = (seed, opts = {}) => openPage(browser, { storage: storage(seed), setup: TEST_QUIZ, reducedMotion: 'reduce', ...opts });
 
 // Plays the open one-question quiz: the wrong answer first when asked, then the right one.
 async function playQuiz(page, { wrongFirst = false } = {}) {
@@ -178,7 +179,7 @@ function lowestConfetti() {
 // The confetti's frames follow Playwright's clock here, so a busy machine cannot let
 // its few seconds pass between two looks.
 test('confetti falls: pieces are drawn and move down frame by frame', async () => {
-  const o = await start(PARTY_CASES[0].seed, { party: true, clock: Date.now() });
+  const o = await start(PARTY_CASES[0].seed, { party: true, clock: Date.now(), reducedMotion: 'no-preference' });
   const { page } = o;
   await passAndLeaveCard(page, () => tap(page.locator('#resNext')), true);
   // The first frame may come late on a loaded machine: look every 50 ms for up to a second.
@@ -201,7 +202,7 @@ test('confetti falls: pieces are drawn and move down frame by frame', async () =
 });
 
 test('no celebration when nothing more than the level was earned', async () => {
-  const o = await start({ extra: { goal: 50 } }, { party: true });
+  const o = await start({ extra: { goal: 50 } }, { party: true, reducedMotion: 'no-preference' });
   await openQuizLevel(o.page);
   await playQuiz(o.page);
   await o.page.waitForFunction(() => !document.getElementById('resultModal').hidden);
@@ -328,7 +329,7 @@ test("no 'see you tomorrow' in a learner's first session; a returning learner ma
     judge: () => tap(page.getByRole('button', { name: 'Check my answer' })),
   }), /tomorrow/i);
   await finish(fresh);
-  const back = await start({ extra: { goal: 20 } }, { reducedMotion: 'reduce' });
+  const back = await start({ extra: { goal: 20 } });
   assert.match(await goalLineAfter(back.page, {
     level: /^Level 2:/,
     answer: () => tap(back.page.getByRole('button', { name: 'Right' })),
