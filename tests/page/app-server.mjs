@@ -38,8 +38,9 @@ function listen(server, host) {
 export function serveApp(files) {
   if (!started) {
     started = (async () => {
-      await listen(http.createServer(answer(files)), '127.0.0.1');
-      await listen(http.createServer(answer(files)), '::1').catch(() => {});
+      const handle = answer(files);
+      await listen(http.createServer(handle), '127.0.0.1');
+      await listen(http.createServer(handle), '::1').catch(() => {});
     })();
   }
   return started;

@@ -50,6 +50,18 @@ export function launchBrowser({ webgl = false } = {}) {
   });
 }
 
+// The app's own address, as the launcher serves it.
+function isApp(url) {
+  return url.port === '47813' && (url.hostname === '127.0.0.1' || url.hostname === 'localhost');
+}
+
+// Pages whose files a test holds back, refuses or replaces, and the shipped build, are
+// answered by a route; the rest by the server, with the browser's cache on.
+function routed(opts) {
+  return opts.test === false || opts.holdThree || opts.noThree || opts.threeBody !== undefined
+    || opts.holdFonts || opts.holdEditor;
+}
+
 // Options: url (default the app address), test (the test build with window.__q, default
 //   true), noThree (three.js's request fails), storage ({key: text} put in local storage before the
 //   first load), clock (a time: Playwright's clock is installed and paused there before
@@ -71,18 +83,6 @@ export function launchBrowser({ webgl = false } = {}) {
 //   releaseEditor }
 // where q(src) evaluates src in the page as strict code that sees the names the test
 // interface (page/test/interface.js) exports, and returns its value (test build only).
-// The app's own address, as the launcher serves it.
-function isApp(url) {
-  return url.port === '47813' && (url.hostname === '127.0.0.1' || url.hostname === 'localhost');
-}
-
-// Pages whose files a test holds back, refuses or replaces, and the shipped build, are
-// answered by a route; the rest by the server, with the browser's cache on.
-function routed(opts) {
-  return opts.test === false || opts.holdThree || opts.noThree || opts.threeBody !== undefined
-    || opts.holdFonts || opts.holdEditor;
-}
-
 export async function openPage(browser, opts = {}) {
   // A touch screen: (pointer: coarse) matches.
   const { context, page } = await freshPage(browser, { touch: Boolean(opts.touch), clock: opts.clock !== undefined });
