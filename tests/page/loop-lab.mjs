@@ -87,7 +87,12 @@ export async function seconds(page, n) {
 // Stops a run under way, then runs the program: it has started, or said why not.
 export async function runProgram(o, text) {
   const run = o.page.locator(RUN);
-  if (await run.textContent() === 'Stop ■') await tap(run);
+  if (await run.textContent() === 'Stop ■') {
+    await tap(run);
+    // A click can reach the page after a later evaluation: its "Stopped." would then
+    // stand in for what the new run says.
+    await until(o.page, (btn) => document.querySelector(btn).textContent === 'Run ▶', RUN, 'the run to stop');
+  }
   await o.page.fill('#lvBody .cm-content', text);
   await o.q(`$('${MSG}').textContent = ''`);
   await tap(run);
