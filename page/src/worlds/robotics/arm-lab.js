@@ -12,7 +12,7 @@ import {
 } from './arm.js';
 import { SIM } from './sim.js';
 import {
-  rafLoop, setSimStats, setSimStatus, simCanvas, simColours, simGrid, simStatusLine,
+  paintOnChange, rafLoop, setSimStats, setSimStatus, simCanvas, simColours, simGrid, simStatusLine,
 } from './view.js';
 
 const ARM_TEXT = {
@@ -103,6 +103,7 @@ export function buildArm(lab, L, art) {
   );
   art.append(challengeBox(L, status));
 
+  const paint = paintOnChange((v) => armPaint(ctx, canvas.width / SIM.W, col, v));
   rafLoop(() => {
     if (j.shGoal !== null) {
       armEase(j);
@@ -110,10 +111,9 @@ export function buildArm(lab, L, art) {
       elSlider.set(Math.round(j.elbow));
     }
     const fk = armFk(j.shoulder, j.elbow);
-    armPaint(ctx, canvas.width / SIM.W, col, {
-      fk, angle: j.shoulder + j.elbow, star, reached,
-      target: mode === 'Tap a target' ? ikTarget : null,
-    });
+    const target = mode === 'Tap a target' ? ikTarget : null;
+    paint([j.shoulder, j.elbow, star.x, star.y, reached, target && target.x, target && target.y, canvas.width].join(),
+      { fk, angle: j.shoulder + j.elbow, star, reached, target });
     const hand = fk.hand;
     setSimStats(stats, [
       ['hand x ', Math.round(hand.x), ' y ', Math.round(hand.y), ' cm'],

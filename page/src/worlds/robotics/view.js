@@ -32,10 +32,26 @@ export function createSim(canvas, cfg) {
   const ctx = canvas.getContext('2d');
   const col = simColours();
   const m = robotModel(cfg);
-  const draw = () => simPaint(ctx, canvas.width / SIM.W, m, col);
+  const paint = paintOnChange(() => simPaint(ctx, canvas.width / SIM.W, m, col));
+  const draw = () => {
+    const { S } = m;
+    paint([S.x, S.y, S.a, S.hit, S.trail.length, canvas.width, canvas.height].join());
+  };
   const sim = { S: m.S, reset: m.reset, drive: m.drive, moveTo: m.moveTo, sensors: m.sensors, draw };
   for (const f of simWatchers) f(sim);
   return sim;
+}
+
+// Paints only when the key of what it would paint differs from the last one painted:
+// the labs' loops run every display frame, and repainting a scene that stands still kept
+// the page (and a laptop's battery) busy for nothing. A paint that throws is tried again.
+export function paintOnChange(paint) {
+  let last = null;
+  return (key, ...args) => {
+    if (key === last) return;
+    paint(...args);
+    last = key;
+  };
 }
 
 // The robot canvases' colours, from the style sheet.
@@ -188,8 +204,14 @@ export function simStatsHtml(items) {
     .join(' &nbsp; ');
 }
 
+// Written only when it changed, which is most frames' saving.
+const statsShown = new WeakMap();
+
 export function setSimStats(el, items) {
-  el.innerHTML = simStatsHtml(items);
+  const html = simStatsHtml(items);
+  if (statsShown.get(el) === html) return;
+  statsShown.set(el, html);
+  el.innerHTML = html;
 }
 
 // An empty status line; setSimStatus fills it with a kind: '' plain, 'pass' or 'fail'.
