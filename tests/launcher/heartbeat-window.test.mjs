@@ -1,6 +1,6 @@
 // The heartbeat in a real Chromium under Xvfb, kept alive by the real launcher: beats
 // keep coming at most 5 s apart while the page is hidden past the browser's throttling
-// grace and while its thread is busy for 40 s; a page shown again beats at once; and
+// grace and while its thread is held for 40 s; a page shown again beats at once; and
 // closing the browser still ends the launcher 20 to 26 s after the last beat.
 //
 // Hidden: with no window manager under Xvfb nothing can be minimised, so the page is put
@@ -31,6 +31,8 @@ const GRACE_S = 10;
 const MAX_GAP_MS = 5000;
 const OBSERVE_MS = 500; // a beat reaches this busy test process a little late
 const SLACK_MS = 1000;
+const HOLD_MS = 40000;
+const HOLD_PATH = '/hold';
 
 const dir = tempDir('heartbeat-window');
 const beats = []; // performance.now() of each /ping that reached the launcher
@@ -46,10 +48,16 @@ after(() => {
   rmSync(dir, { recursive: true, force: true });
 });
 
-// Passes every request on to the launcher as if sent to it, noting each heartbeat.
+// Passes every request on to the launcher as if sent to it, noting each heartbeat;
+// answers HOLD_PATH itself, HOLD_MS late.
 function startForwarder() {
   forwarder = http.createServer((req, res) => {
-    if (new URL(req.url, PAGE_URL).pathname === '/ping') beats.push(performance.now());
+    const path = new URL(req.url, PAGE_URL).pathname;
+    if (path === HOLD_PATH) {
+      setTimeout(() => res.end('held'), HOLD_MS);
+      return;
+    }
+    if (path === '/ping') beats.push(performance.now());
     const up = http.request({ host: HOST, port: PORT, path: req.url, method: req.method,
       headers: { ...req.headers, host: `${HOST}:${PORT}` }, agent: false }, (answer) => {
       res.writeHead(answer.statusCode, answer.headers);
@@ -172,11 +180,20 @@ test('beats keep a hidden and a busy page\'s launcher alive; closing the browser
   t.diagnostic(`first beat ${(beats.at(-1) - shownAt).toFixed(0)} ms after the page was seen shown`);
   assert.ok(beats.at(-1) - shownAt < 1500, 'a beat at once when shown');
 
-  // Busy: the page's own thread held for 40 s.
+  // Busy: the page's own thread held for 40 s, waiting on a synchronous request (as a
+  // long task holds it, without spinning a core the other tests need).
   const busyAt = performance.now();
-  await inPage('(() => { const end = performance.now() + 40000; while (performance.now() < end) {} return 1; })()');
+  const held = await inPage(`(() => {
+    const req = new XMLHttpRequest();
+    req.open('GET', '${HOLD_PATH}', false);
+    req.send();
+    return req.responseText;
+  })()`);
+  const busyFor = performance.now() - busyAt;
   const busyGap = largestGap(busyAt, performance.now());
-  t.diagnostic(`busy ${((performance.now() - busyAt) / 1000).toFixed(0)} s: largest gap ${busyGap.toFixed(0)} ms`);
+  t.diagnostic(`busy ${(busyFor / 1000).toFixed(0)} s: largest gap ${busyGap.toFixed(0)} ms`);
+  assert.equal(held, 'held');
+  assert.ok(busyFor >= HOLD_MS - OBSERVE_MS, `the page's thread was held ${busyFor} ms`);
   assert.ok(isRunning(launcher), 'the launcher ended while the page was busy');
   assert.ok(busyGap <= MAX_GAP_MS + OBSERVE_MS, `a gap of ${busyGap} ms between beats while busy`);
 

@@ -8,9 +8,8 @@ set_tests_properties(launcher.limits PROPERTIES RESOURCE_GROUPS browsers:2 COST 
 # The same for heartbeats under a flood of clients that never read (about 20 s).
 set_tests_properties(launcher.flood PROPERTIES RESOURCE_GROUPS browsers:2 COST 550)
 # These two run a real browser, drawn on the CPU and standing still, so mostly waiting:
-# no browser slot. The heartbeat one keeps the page's thread busy for 40 s of its two
-# minutes or more; a slot held for all of them kept a third of the browser files waiting
-# while it used one core for a third of its time.
+# no browser slot. The heartbeat one holds the page's thread for 40 s of its two minutes
+# or more, waiting on a request rather than spinning a core.
 if(TEST launcher.window)
   set_tests_properties(launcher.window PROPERTIES TIMEOUT 360)
 endif()
