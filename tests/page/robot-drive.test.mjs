@@ -257,7 +257,7 @@ test('the last move pressed wins, by button or key; released earlier ones change
   await finishPage(o);
 });
 
-test('painting: the ray warns below 30, the robot turns red on a refused move, sensor dots show the line', async () => {
+test('painting: the ray warns below 30, the robot turns red on a refused move, a wiped canvas comes back, sensor dots show the line', async () => {
   const o = await openDrive();
   const { page, q } = o;
   const [good, bad, robot] = [await cssRgb(page, '--good'), await cssRgb(page, '--bad'), await cssRgb(page, '--c-robot')];
@@ -272,6 +272,15 @@ test('painting: the ray warns below 30, the robot turns red on a refused move, s
   assert.deepEqual(await pixel(page, 65, 250), bad, 'refused: painted red where it stands');
   await page.evaluate(() => { window.__sim.moveTo(80, 250); window.__sim.draw(); });
   assert.deepEqual(await pixel(page, 80, 250), robot);
+  // The lab paints only what changed; a canvas the browser wiped (to save memory) is
+  // painted again by the next frame, though nothing moved.
+  await page.evaluate(() => {
+    const c = document.querySelector('canvas.sim');
+    c.getContext('2d').clearRect(0, 0, c.width, c.height);
+    c.dispatchEvent(new Event('contextrestored'));
+  });
+  await page.clock.runFor(50);
+  assert.deepEqual(await pixel(page, 80, 250), robot, 'painted again after a wipe');
 
   // A line lesson's sensor dots: green over the line, red off it.
   const dots = await q(`(() => {

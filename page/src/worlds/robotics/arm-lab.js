@@ -103,7 +103,7 @@ export function buildArm(lab, L, art) {
   );
   art.append(challengeBox(L, status));
 
-  const paint = paintOnChange((v) => armPaint(ctx, canvas.width / SIM.W, col, v));
+  const paint = paintOnChange(canvas, (v) => armPaint(ctx, canvas.width / SIM.W, col, v));
   rafLoop(() => {
     if (j.shGoal !== null) {
       armEase(j);

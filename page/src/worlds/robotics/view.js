@@ -32,7 +32,7 @@ export function createSim(canvas, cfg) {
   const ctx = canvas.getContext('2d');
   const col = simColours();
   const m = robotModel(cfg);
-  const paint = paintOnChange(() => simPaint(ctx, canvas.width / SIM.W, m, col));
+  const paint = paintOnChange(canvas, () => simPaint(ctx, canvas.width / SIM.W, m, col));
   const draw = () => {
     const { S } = m;
     paint([S.x, S.y, S.a, S.hit, S.trail.length, canvas.width, canvas.height].join());
@@ -44,9 +44,11 @@ export function createSim(canvas, cfg) {
 
 // Paints only when the key of what it would paint differs from the last one painted:
 // the labs' loops run every display frame, and repainting a scene that stands still kept
-// the page (and a laptop's battery) busy for nothing. A paint that throws is tried again.
-export function paintOnChange(paint) {
+// the page (and a laptop's battery) busy for nothing. A paint that throws is tried again,
+// and so is one the browser wiped (it may drop a canvas's pixels to save memory).
+export function paintOnChange(canvas, paint) {
   let last = null;
+  canvas.addEventListener('contextrestored', () => { last = null; });
   return (key, ...args) => {
     if (key === last) return;
     paint(...args);
