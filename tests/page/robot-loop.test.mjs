@@ -154,7 +154,7 @@ test('r3: the run ends at 20 s with the bumps its verdict counts, and each new R
   assert.equal((await read(o)).status, '', 'a new Run clears the last verdict');
   await seconds(page, 20.5);
   r = await read(o);
-  assert.match(r.status, /^Zero bumps, but the robot travelled only \d+ cm in 20 seconds\./);
+  assert.match(r.status, /^Zero bumps, but the robot travelled only \d+ cm in 20 seconds\./, JSON.stringify(r));
   assert.equal(r.statusClass, 'status fail');
   assert.equal(r.run, 'Run ▶');
   assert.equal(await o.q('progress.robotics.r3'), undefined, 'no stars for standing still');
@@ -165,7 +165,7 @@ test('r3: the run ends at 20 s with the bumps its verdict counts, and each new R
   }`);
   await seconds(page, 20.5);
   r = await read(o);
-  assert.equal(r.status, '20 seconds with zero bumps. Lesson complete!');
+  assert.equal(r.status, '20 seconds with zero bumps. Lesson complete!', JSON.stringify(r));
   assert.equal(r.statusClass, 'status pass');
   assert.match(r.stats, /^time 20\.0 s .* bumps 0$/);
   assert.equal(await o.q('progress.robotics.r3'), 3);
