@@ -18,7 +18,7 @@ import {
   LOOP_TEXT, haltRobot, lapShare, loopVerdict, oneDecimal, readWheels, runStep, startRun,
 } from './loop-run.js';
 import {
-  createSim, setSimStatus, simCanvas, simStage, simStatsHtml, simStatusLine, stepLoop,
+  createSim, setSimStats, setSimStatus, simCanvas, simStage, simStatusLine, stepLoop,
 } from './view.js';
 
 const LOOP_STRICT = '"use strict";'; // the learner's program is strict, as it always was
@@ -88,7 +88,7 @@ export function buildLoop(lab, L, art) {
   let sent = null; // the record the last call of loop received
   let passed = false;
   let broken = false; // the arena's drawing threw; it waits for a change of code
-  const shown = { stats: '', view: '' };
+  let shownView = '';
 
   // Ends the run or the start under way; the realm's worker goes with it.
   function closeRun() {
@@ -182,10 +182,9 @@ export function buildLoop(lab, L, art) {
 
   // Text is only written when it changed, which is most frames' saving.
   function show(s) {
-    const html = simStatsHtml(loopStatsItems(S, cfg, run ? run.lap : 0));
-    if (html !== shown.stats) stats.innerHTML = shown.stats = html;
+    setSimStats(stats, loopStatsItems(S, cfg, run ? run.lap : 0));
     const text = sensorText(s);
-    if (text !== shown.view) view.textContent = shown.view = text;
+    if (text !== shownView) view.textContent = shownView = text;
   }
 
   // A drawing that throws stops the run with a clear line, and the arena waits for the

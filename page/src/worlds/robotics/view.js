@@ -201,7 +201,7 @@ export function stepLoop(fn) {
 
 // The readout under a canvas. Each item alternates plain text and bold numbers:
 // ['distance ', 200, ' cm'] shows "distance <b>200</b> cm".
-export function simStatsHtml(items) {
+function simStatsHtml(items) {
   return items.map((parts) => '<span>' + parts.map((p, i) => (i % 2 ? '<b>' + p + '</b>' : p)).join('') + '</span>')
     .join(' &nbsp; ');
 }
