@@ -63,7 +63,16 @@ fds=$(/bin/ls -l /proc/$$/fd)
       while (this.openings().length < count && performance.now() < end) await sleep(20);
       return this.openings();
     },
-    remove() { rmSync(dir, { recursive: true, force: true }); },
+    // A start recorded as its launcher was stopped may still be writing here, so a
+    // removal can meet a file that came after it listed the folder: it lists again.
+    remove() {
+      for (let tries = 1; ; tries++) {
+        try { return rmSync(dir, { recursive: true, force: true }); } catch (e) {
+          if (e.code !== 'ENOTEMPTY' || tries === 20) throw e;
+        }
+        Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0, 50);
+      }
+    },
   };
 }
 
