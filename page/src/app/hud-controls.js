@@ -1,7 +1,7 @@
 // The heads-up bar's controls: the daily goal ring (a button that opens the goal choice)
 // and the sound switch, and the goal choice itself, wherever it is offered.
 
-import { h } from '../core/dom.js';
+import { h, setAttrText, setText } from '../core/dom.js';
 import { GOAL_CHOICES, dailyGoal, goalRing } from '../core/habits.js';
 import { isSoundOn, setDailyGoal, setSound } from '../core/habit-records.js';
 import { dayKey, game } from '../core/records.js';
@@ -11,10 +11,13 @@ export function renderHudControls() {
   const ring = goalRing(game, dayKey());
   const pill = document.getElementById('gGoalPill');
   if (pill) {
-    document.getElementById('gGoalArc').style.strokeDasharray = Math.round(ring.frac * 100) + ' 100';
-    document.getElementById('gGoal').textContent = ring.xp + '\u2009/\u2009' + ring.goal; // thin spaces: narrow bars
+    // Written as the browser gives it back, so that an equal value is seen as such.
+    const arc = document.getElementById('gGoalArc').style;
+    const dash = Math.round(ring.frac * 100) + ', 100';
+    if (arc.strokeDasharray !== dash) arc.strokeDasharray = dash;
+    setText(document.getElementById('gGoal'), ring.xp + '\u2009/\u2009' + ring.goal); // thin spaces: narrow bars
     // The name holds the visible text, as speech input users say what they see.
-    pill.setAttribute('aria-label', 'Daily goal: ' + ring.xp + ' / ' + ring.goal + ' XP today');
+    setAttrText(pill, 'aria-label', 'Daily goal: ' + ring.xp + ' / ' + ring.goal + ' XP today');
     pill.classList.toggle('met', ring.frac >= 1);
   }
   const on = isSoundOn();
@@ -24,7 +27,7 @@ export function renderHudControls() {
     document.getElementById('gSoundIco').textContent = on ? '🔊' : '🔇';
   }
   for (const b of document.querySelectorAll('.goalpick button')) {
-    b.setAttribute('aria-pressed', String(Number(b.dataset.goal) === dailyGoal(game)));
+    setAttrText(b, 'aria-pressed', String(Number(b.dataset.goal) === dailyGoal(game)));
   }
 }
 

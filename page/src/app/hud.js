@@ -1,6 +1,7 @@
 // The heads-up bar: streak, energy cells with the refill countdown, XP and player level.
 
 import { renderHudControls } from './hud-controls.js';
+import { setText } from '../core/dom.js';
 import { MAXE, game, liveStreak, playerLevel, refillText, syncEnergy } from '../core/records.js';
 
 function energyHTML() {
@@ -10,8 +11,7 @@ function energyHTML() {
 }
 
 function setHudText(id, value) {
-  const el = document.getElementById(id);
-  if (el) el.textContent = String(value);
+  setText(document.getElementById(id), String(value));
 }
 
 export function renderHud() {

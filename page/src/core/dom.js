@@ -48,6 +48,16 @@ export function h(tag, attrs, ...kids) {
 
 export function $(sel) { return document.querySelector(sel); }
 
+// For what a timer refreshes: the same text written again still makes the browser lay
+// out and paint the element anew, every second, on an idle page.
+export function setText(el, text) {
+  if (el && el.textContent !== text) el.textContent = text;
+}
+
+export function setAttrText(el, name, text) {
+  if (el && el.getAttribute(name) !== text) el.setAttribute(name, text);
+}
+
 // A theme token as the body sees it, so --accent follows the selected track.
 export function cssVar(name) {
   return getComputedStyle(document.body).getPropertyValue(name).trim();
