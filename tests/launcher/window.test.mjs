@@ -4,12 +4,15 @@
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
 import { join } from 'node:path';
-import { chromium } from 'playwright-core';
 import {
   STILL_WINDOW_ARGS, isRunning, lapse, performance, startLauncher, startXvfb, tempDir, waitListening,
 } from './launcher.mjs';
 
+// Required once launcher.mjs has moved this file into its own network, not imported:
+// an import would load the library in the process that only starts the other too.
+const { chromium } = createRequire(import.meta.url)('playwright-core');
 const APP = 'http://127.0.0.1:47813/';
 const DEBUG_PORT = 9222;  // the browser's own, inside this test's network namespace
 const PAST_GRACE_MS = 90000;

@@ -4,7 +4,6 @@
 // headers; a request to another host fails and is recorded as unexpected (tests fail
 // on it). The address is a real server in this file's own network namespace
 // (app-server.mjs), or a route where a test holds back or replaces what it answers.
-import { chromium } from 'playwright-core';
 import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import assert from 'node:assert/strict';
@@ -16,6 +15,10 @@ import { serveApp } from './app-server.mjs';
 import { runInOwnNetwork } from '../../tools/own-network.mjs';
 
 runInOwnNetwork();
+// Required here rather than imported: an import is loaded (and scanned for its names)
+// before the line above re-runs this file in its own network, so the process that only
+// starts the other would load the whole library for nothing.
+const { chromium } = createRequire(import.meta.url)('playwright-core');
 
 export const APP = 'http://127.0.0.1:47813/';
 // The launcher's own headers for a built page (made by the same code the build embeds
