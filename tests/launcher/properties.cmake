@@ -45,7 +45,7 @@ if(TARGET quillora_sanitized)
   # the files, progress reads and writes, a second start asking the first.
   foreach(name http files progress port)
     add_test(NAME launcher.sanitized.${name}
-      COMMAND ${NODE} --test --test-reporter=spec ${CMAKE_CURRENT_LIST_DIR}/${name}.test.mjs
+      COMMAND ${NODE} --test-reporter=spec ${CMAKE_CURRENT_LIST_DIR}/${name}.test.mjs
       WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
     set_tests_properties(launcher.sanitized.${name} PROPERTIES ENVIRONMENT
       "${test_env};QUILLORA_BIN=$<TARGET_FILE:quillora_sanitized>;${sanitizer_env}")
