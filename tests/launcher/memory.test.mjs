@@ -40,15 +40,22 @@ async function flood(head, filler) {
   const block = Buffer.alloc(64 * 1024, filler);
   let answer = Buffer.alloc(0);
   let closed = false;
+  let answered = false; // the launcher has ended its side
   socket.on('data', (d) => { answer = Buffer.concat([answer, d]); });
+  socket.on('end', () => { answered = true; });
   socket.on('error', () => {});
   const ended = new Promise((resolve) => socket.once('close', () => { closed = true; resolve(); }));
   socket.write(head);
   let sent = 0;
   const deadline = performance.now() + 20000;
-  while (!closed && sent < FLOOD_BYTES && performance.now() < deadline) {
+  while (!closed && !answered && sent < FLOOD_BYTES && performance.now() < deadline) {
     if (!socket.write(block)) {
       await Promise.race([new Promise((r) => socket.once('drain', r)), ended, lapse(500)]);
+    } else {
+      // A turn of the event loop even so, to see the launcher's answer and end: a loop
+      // that never waited went on filling the kernel's buffers, which the launcher
+      // drains for a moment after answering (so that its answer is not lost to a reset).
+      await new Promise(setImmediate);
     }
     sent += block.length;
   }
