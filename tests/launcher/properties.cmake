@@ -3,10 +3,13 @@
 set_tests_properties(launcher.grace launcher.heartbeat launcher.clock launcher.foreign
   PROPERTIES TIMEOUT 240)
 # Every heartbeat must be answered within a second while the launcher is out of
-# descriptors: both browser slots, so no browser file runs beside it, and it goes first.
-set_tests_properties(launcher.limits PROPERTIES RESOURCE_GROUPS browsers:2 COST 600)
-# The same for heartbeats under a flood of clients that never read (about 20 s).
-set_tests_properties(launcher.flood PROPERTIES RESOURCE_GROUPS browsers:2 COST 550)
+# descriptors (limits), or under a flood of clients that never read (flood, about 20 s).
+# They go first, side by side, a browser slot each, and no browser file starts before
+# both have ended (tests/CMakeLists.txt). Each takes under 2 CPU-seconds: one after the
+# other, holding both slots, they kept the browser files waiting half a minute on cores
+# a third idle.
+set_tests_properties(launcher.limits PROPERTIES RESOURCE_GROUPS browsers:1 COST 600)
+set_tests_properties(launcher.flood PROPERTIES RESOURCE_GROUPS browsers:1 COST 550)
 # These two run a real browser, drawn on the CPU and standing still, so mostly waiting:
 # no browser slot. The heartbeat one holds the page's thread for 40 s of its two minutes
 # or more, waiting on a request rather than spinning a core.
@@ -32,8 +35,8 @@ if(TARGET quillora_sanitized)
   add_test(NAME launcher.sanitized-build COMMAND sh -c
     "rm -rf \"$0\" && mkdir -p \"$0\" && \"$1\" --build \"$2\" --target quillora_sanitized launcher_tests_sanitized -j 2"
     ${sanitizer_reports} ${CMAKE_COMMAND} ${CMAKE_BINARY_DIR})
-  # Two compilers at once, like a browser: it takes a browser slot, after the files that
-  # need two slots (limits, flood) have had theirs, beside the cross build.
+  # Two compilers at once, like a browser: it takes a browser slot, after the launcher's
+  # first two files (limits, flood), beside the cross build.
   set_tests_properties(launcher.sanitized-build PROPERTIES FIXTURES_SETUP sanitized_launcher
     COST 250 RESOURCE_GROUPS browsers:1)
 
