@@ -194,15 +194,20 @@ for (const launcher of [true, false]) {
     await first.q('openLevel(0); completeLevel(3); closeLevel()');
     await busy;
     const want = { c1: 3, cq1: 2 };
+    let seen = null; // what the last look found, for a failure to show
     const settled = async () => {
       const local = await stored(page, 'quillora:stars');
-      if (!launcher) return isDeepStrictEqual(local.coding, want);
+      if (!launcher) return isDeepStrictEqual((seen = local).coding, want);
       const disk = copy.records();
       const game = await stored(page, 'quillora:game');
+      seen = { disk: [disk['quillora:stars'].coding, disk['quillora:game'].xp], local: [local.coding, game.xp] };
       return isDeepStrictEqual(disk['quillora:stars'].coding, want) && disk['quillora:game'].xp === 45
         && isDeepStrictEqual(local.coding, want) && game.xp === 45;
     };
-    await until(settled, 'both levels everywhere');
+    await until(settled, 'both levels everywhere').catch((err) => {
+      err.message += ` (last seen: ${JSON.stringify(seen)})`;
+      throw err;
+    });
     for (const p of [first.page, page]) {
       await until(async () => (await shown(p)).stats === '2/13 · ★5/39', 'both windows showing both levels');
       if (launcher) await until(async () => (await shown(p)).xp === '45', 'both windows showing 45 XP');

@@ -530,5 +530,14 @@ test('the heads-up pills are named, and the countdown says it is the time to the
     assert.equal(await shown(), '"+1 in "8:59');
     await page.evaluate(() => window.__q('game.energy = 5; renderHud()'));
     assert.equal(await shown(), '', 'a full meter shows no countdown and no label');
+    // The bar is brought up to date every second, yet with nothing new it is left alone:
+    // the same text written again is laid out and painted again, every second.
+    await page.evaluate(() => {
+      window.__hudChanges = [];
+      new MutationObserver((records) => window.__hudChanges.push(...records.map((r) => r.target.id || r.target.parentElement?.id)))
+        .observe(document.querySelector('header.hud'), { subtree: true, childList: true, attributes: true, characterData: true });
+    });
+    await page.clock.runFor(5000);
+    assert.deepEqual(await page.evaluate(() => window.__hudChanges), [], 'an idle bar is not rewritten');
   });
 });
