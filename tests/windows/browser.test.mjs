@@ -70,10 +70,9 @@ describe('choosing the browser', { skip: SKIP }, () => {
   async function runLauncher({ unset = [], env = {} } = {}) {
     const options = ['--set', `PATH=${FAKE_BIN};C:\\windows\\system32;C:\\windows`, '--cwd', WORK];
     for (const name of unset) options.push('--unset', name);
-    const probe = helperPath('win_probe');
-    const { code, output } = await wine.run(probe, [...options, 'run', winPath(exePath())], env);
-    if (code !== 0) console.log(`launcher run ended with ${code}: ${output}`);
-    return code;
+    const { answer, output } = await wine.probeRun(options, ['run', winPath(exePath())], env);
+    if (answer.status !== 0) console.log(`launcher run ended with ${answer.status}: ${output}`);
+    return answer.status;
   }
 
   // Every start of a launcher run that has ended: each program it started has logged

@@ -1,7 +1,7 @@
 // Drives the Windows platform layer for the tests, under wine. Usage:
 //   win_probe [--set NAME=VALUE | --unset NAME | --cwd DIR]... COMMAND ARGS...
 // The options change the probe's own environment and folder first, so whatever it runs
-// or starts sees them. Commands print one JSON line (except run):
+// or starts sees them. Commands print one JSON line:
 //   sockopt                      the listener options after prepareListener
 //   find NAME                    findOnPath(NAME)
 //   candidates                   browserCandidates() and urlHandler()
@@ -9,7 +9,7 @@
 //                                separated by NUL) with the rest as its arguments; MODE
 //                                "hidden" or "shown"
 //   handles PROGRAM N            the probe's handle count before and after N starts
-//   run PROGRAM                  runs PROGRAM, waits, exits with its status
+//   run PROGRAM                  runs PROGRAM, waits, says and exits with its status
 #include <winsock2.h>
 #include <windows.h>
 #include <shellapi.h>
@@ -148,6 +148,7 @@ int run(const std::wstring& program) {
   WaitForSingleObject(process.hProcess, INFINITE);
   DWORD status = 1;
   GetExitCodeProcess(process.hProcess, &status);
+  say("{\"status\":" + std::to_string(status) + "}");
   return static_cast<int>(status);
 }
 

@@ -73,12 +73,13 @@ export class Wine {
   }
 
   // Starts `program args` under wine. Returns { proc, exited } where exited resolves to
-  // { code, at } (performance.now()) and output collects its standard output.
+  // { code, at } (performance.now()), output collects its standard output and errors
+  // its standard error (wine's own complaints land there).
   start(program, args = [], env = {}) {
     const proc = spawn('wine', [program, ...args], { env: { ...this.env, ...env } });
-    const child = { proc, output: '', startedAt: performance.now() };
+    const child = { proc, output: '', errors: '', startedAt: performance.now() };
     proc.stdout.on('data', (d) => { child.output += d; });
-    proc.stderr.on('data', () => {});
+    proc.stderr.on('data', (d) => { child.errors += d; });
     child.exited = new Promise((resolve) => {
       proc.on('exit', (code, signal) => {
         this.children.delete(child);
@@ -89,20 +90,33 @@ export class Wine {
     return child;
   }
 
-  // Runs `program args` to its end: { code, output }.
+  // Runs `program args` to its end: { code, output, errors }.
   async run(program, args = [], env = {}) {
     const child = this.start(program, args, env);
     const { code } = await child.exited;
-    return { code, output: child.output };
+    return { code, output: child.output, errors: child.errors };
   }
 
-  // Runs the tests' probe and returns its one JSON answer. `options` are its
-  // --set/--unset/--cwd pairs.
+  // Runs the tests' probe and returns its one JSON answer and its status. `options` are its
+  // --set/--unset/--cwd pairs. On a loaded machine wine has once ended at once with status
+  // 1 before the probe ran (no answer at all); that start is tried once more.
+  async probeRun(options, command, env = {}) {
+    const args = [...options, ...command];
+    let r = await this.run(helperPath('win_probe'), args, env);
+    if (!r.output.trim()) {
+      console.log(`wine ended with ${r.code} before the probe answered, trying once more: ${r.errors}`);
+      r = await this.run(helperPath('win_probe'), args, env);
+    }
+    const line = r.output.trim().split('\n').pop();
+    assert.ok(line, `win_probe ${command.join(' ')} gave no answer (status ${r.code}): ${r.errors}`);
+    return { answer: JSON.parse(line), code: r.code, output: r.output + r.errors };
+  }
+
+  // The probe's answer to a command that must succeed.
   async probe(options, ...command) {
-    const { code, output } = await this.run(helperPath('win_probe'), [...options, ...command]);
-    const line = output.trim().split('\n').pop();
+    const { answer, code, output } = await this.probeRun(options, command);
     assert.equal(code, 0, `win_probe ${command.join(' ')}: ${output}`);
-    return JSON.parse(line);
+    return answer;
   }
 
   // Resolves once no program of this prefix is running but wine's own (wineserver and
