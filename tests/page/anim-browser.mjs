@@ -8,14 +8,16 @@ export const AT = { a1: 0, a2: 2, a3: 4, a4: 5, a5: 7, a6: 8 };
 // Page source that opens a 3D lesson, the animation world selected as from its tab, once
 // three.js has come (or failed): the page fetches it after boot.
 export const open = (id) => `loadThree().then(() => { state.track = 'animation'; setTrack('animation'); openLevel(${AT[id]}); })`;
-// Counts rendered frames and keeps the scene last drawn (on window: a strict eval's own
-// declarations stay inside it).
+// Counts drawn frames and keeps the scene last drawn (on window: a strict eval's own
+// declarations stay inside it). The scene is drawn only when it changes, so the next
+// frame is drawn anyway, for the spy to see the scene.
 export const SPY = `if (!G3.spied) {
     const draw = G3.renderer.render.bind(G3.renderer);
     window.__frames = 0;
     G3.renderer.render = (s, c) => { window.__scene = s; window.__frames += 1; draw(s, c); };
     G3.spied = true;
-  }`;
+  }
+  G3.drawn = null;`;
 
 export const json = (o, src) => o.q(`JSON.stringify(${src})`).then(JSON.parse);
 export const near = (a, b, eps, msg) => assert.ok(Math.abs(a - b) <= eps, `${msg}: ${a} is not about ${b}`);

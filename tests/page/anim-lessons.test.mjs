@@ -92,7 +92,9 @@ test('a2: sliders move, turn and scale the cube on the grid, and the code follow
   near(await bottom(), -0.5, 1e-9, 'Position Y at its lowest puts the centre on the grid');
   const frames = await o.q('__frames');
   await page.clock.runFor(100);
-  assert.ok(await o.q('__frames') > frames, 'still drawing');
+  assert.equal(await o.q('__frames'), frames + 1, 'the last slide is drawn');
+  await page.clock.runFor(100);
+  assert.equal(await o.q('__frames'), frames + 1, 'and a still cube is not drawn again');
   await finishPage(o);
 });
 

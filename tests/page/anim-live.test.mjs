@@ -27,13 +27,12 @@ const marked = (page) => page.evaluate(() => {
   return { line: lines.indexOf(line) + 1, title: line.title, dot: dot ? dot.title : null };
 });
 
-// The box's pose over a few drawn frames (however slowly a loaded machine draws them),
-// and whether frames kept coming meanwhile.
+// The box's pose over a few display frames (however slowly a loaded machine shows them;
+// the scene is drawn only when it moved).
 async function watchBox(o, frames = 4) {
   const poses = [];
   for (let k = 0; k < frames; k++) {
-    const f = await o.q('__frames');
-    await o.page.waitForFunction((n) => window.__q('__frames') > n, f, { timeout: 120000 });
+    await o.q('new Promise((ok) => requestAnimationFrame(() => requestAnimationFrame(ok)))');
     poses.push(await json(o, `(() => { const b = __scene.getObjectByName('box');
       return [...b.position.toArray(), ...b.rotation.toArray().slice(0, 3), ...b.scale.toArray(), b.material.color.getHexString()]; })()`));
   }
@@ -267,10 +266,11 @@ test('a3: a frame that cannot be drawn says so, and the scene comes back when th
   const said = 'Error while drawing: TypeError: the mesh has no geometry';
   await page.waitForFunction((w) => document.querySelector('#lvBody p.status.fail').textContent === w, said, { timeout: 20000 });
   assert.ok(await q(FRAME) < FRAME_LATE_MS, 'frames keep coming');
+  const drawn = await q('__frames');
   await q('window.__broken = false');
   await type(page, 'obj.position.x = 2;', '');
   assert.equal(await errorLine(page), '');
-  await page.waitForFunction(() => window.__scene.getObjectByName('box').position.x === 2, null, { timeout: 20000 });
-  assert.equal((await watchBox(o)).frames > 2, true);
+  await page.waitForFunction((n) => window.__q('__frames') > n && window.__scene.getObjectByName('box').position.x === 2,
+    drawn, { timeout: 20000 });
   await finishPage(o);
 });

@@ -95,7 +95,7 @@ test('every lesson reuses the one canvas and starts from its own view', async ()
   await finishPage(o);
 });
 
-test('frame times: t since the build, dt at most 0.05 after a pause, and lessons without a tick still draw', async () => {
+test('frame times: t since the build, dt at most 0.05 after a pause; a scene is drawn when it changes, and only then', async () => {
   const o = await openPage(browser, { clock: CLOCK });
   const { page, q } = o;
   await q(`window.__ticks = [];
@@ -116,13 +116,41 @@ test('frame times: t since the build, dt at most 0.05 after a pause, and lessons
   assert.ok(ticks[0][0] > 5, 't jumps by the time that passed');
   near(await q(`__scene.getObjectByName('mesh').rotation.y`), 0.5 * ticks.at(-1)[0], 1e-9, 'a1 turns with t');
 
+  const ran = await q('__frames');
+  await page.clock.runFor(160);
+  assert.ok(await q('__frames') - ran >= 8, 'a turning scene is drawn every frame');
+
+  // a2 stands still until a slider, the camera or the viewport's size changes it.
   await q(open('a2'));
   await q(SPY);
-  const before = await q('__frames');
-  await page.clock.runFor(160);
-  assert.ok(await q('__frames') - before >= 8, 'a lesson whose setup returns null renders every frame');
-  await dragOnCanvas(page, 50, 0);
-  near(await q('G3.orbit.theta'), 0.1, 1e-9, 'and can be orbited');
+  const drawnAfter = async (ms) => {
+    const before = await q('__frames');
+    await page.clock.runFor(ms);
+    return await q('__frames') - before;
+  };
+  assert.equal(await drawnAfter(160), 1, 'a still scene is drawn once');
+  assert.equal(await drawnAfter(160), 0, 'and not again');
+  const changes = [
+    ['a slider', () => page.evaluate(() => {
+      const input = document.querySelector('#lvBody .ctl input');
+      input.value = 2;
+      input.dispatchEvent(new Event('input', { bubbles: true }));
+    })],
+    ['the camera', () => dragOnCanvas(page, 50, 0)],
+    ['the size', async () => {
+      const width = await q('G3.renderer.domElement.width');
+      await page.setViewportSize({ width: 390, height: 844 });
+      await page.waitForFunction((w) => window.__q('G3.renderer.domElement.width') !== w, width, { polling: 50 });
+    }],
+    ['a colour set from code', () => q(`__scene.getObjectByName('cube').material.color.set('#123456')`)],
+    ['a part hidden from code', () => q(`__scene.getObjectByName('axes').visible = false`)],
+  ];
+  for (const [name, change] of changes) {
+    await change();
+    assert.ok(await drawnAfter(160) >= 1, `${name}: the change is drawn`);
+    assert.equal(await drawnAfter(160), 0, `${name}: then nothing more`);
+  }
+  near(await q('G3.orbit.theta'), 0.1, 1e-9, 'the drag turned the camera');
   await finishPage(o);
 });
 

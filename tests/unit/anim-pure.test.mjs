@@ -1,7 +1,10 @@
 // The 3D lessons' pure parts without a browser: the snippets' number format, the four
-// easing curves, the ping-pong timeline and the code texts the first two lessons show.
+// easing curves, the ping-pong timeline, the code texts the first two lessons show, and
+// the key that says whether a scene needs drawing again.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import * as THREE from 'three';
+import { sceneKey } from '../../page/src/worlds/animation/scene-key.js';
 import { shapeCode, transformCode } from '../../page/src/worlds/animation/basics.js';
 import { EASE, stepTimeline, timelineText } from '../../page/src/worlds/animation/ease.js';
 import { f2, SHAPE_NAMES } from '../../page/src/worlds/animation/kit.js';
@@ -84,4 +87,58 @@ test('the transform lesson writes position, rotation in radians and scale throug
       ['cube.position.set(2, 0.5, -0.3);', 'cube.rotation.set(0.79, -3.14, 0);  // radians', 'cube.scale.set(2, 2, 2);']],
   ];
   for (const [obj, want] of cases) assert.equal(transformCode(obj), want.join('\n'));
+});
+
+test('a scene\'s key changes with everything the lessons and live code change, and with nothing else', () => {
+  const build = () => {
+    const scene = new THREE.Scene();
+    scene.background = new THREE.Color(0x0a1122);
+    const light = new THREE.HemisphereLight(0xffffff, 0x2a3a40, 0.85);
+    const group = new THREE.Group();
+    const box = new THREE.Mesh(new THREE.BoxGeometry(1, 1, 1), new THREE.MeshStandardMaterial({ color: 0xff8a3d }));
+    group.add(box);
+    scene.add(light, group);
+    const camera = new THREE.PerspectiveCamera(50, 4 / 3, 0.1, 100);
+    camera.position.set(3, 2, 5);
+    camera.lookAt(0, 0, 0);
+    return { scene, light, group, box, camera, size: [400, 300] };
+  };
+  const key = (w) => sceneKey(w.scene, w.camera, ...w.size);
+  const changes = [
+    ['a part moved', (w) => { w.box.position.x = 0.001; }],
+    ['a part turned', (w) => { w.box.rotation.y = 0.5; }],
+    ['a part scaled', (w) => { w.box.scale.set(2, 2, 2); }],
+    ['its parent moved', (w) => { w.group.position.y = 1; }],
+    ['a part hidden', (w) => { w.box.visible = false; }],
+    ['a part casting shadows', (w) => { w.box.castShadow = true; }],
+    ['another shape', (w) => { w.box.geometry = new THREE.SphereGeometry(1); }],
+    ['another colour', (w) => { w.box.material.color.setRGB(0.2, 0.4, 0.6); }],
+    ['a glow', (w) => { w.box.material.emissive.set(0x101010); }],
+    ['wireframe', (w) => { w.box.material.wireframe = true; }],
+    ['roughness', (w) => { w.box.material.roughness = 0.2; }],
+    ['metalness', (w) => { w.box.material.metalness = 0.7; }],
+    ['opacity', (w) => { w.box.material.opacity = 0.5; }],
+    ['a material recompiled', (w) => { w.box.material.needsUpdate = true; }],
+    ['another material', (w) => { w.box.material = new THREE.MeshBasicMaterial(); }],
+    ['a light dimmed', (w) => { w.light.intensity = 0.3; }],
+    ['a light coloured', (w) => { w.light.color.set(0xff0000); }],
+    ['a light\'s ground colour', (w) => { w.light.groundColor.set(0x00ff00); }],
+    ['a part added', (w) => { w.scene.add(new THREE.Object3D()); }],
+    ['the background', (w) => { w.scene.background.set(0xffffff); }],
+    ['the camera moved', (w) => { w.camera.position.x = 3.01; }],
+    ['the camera\'s aspect', (w) => { w.camera.aspect = 1; w.camera.updateProjectionMatrix(); }],
+    ['the drawing\'s size', (w) => { w.size = [401, 300]; }],
+  ];
+  const still = build();
+  const first = key(still);
+  assert.equal(key(still), first, 'a scene left alone');
+  still.box.position.set(0, 0, 0);
+  still.box.material.color.set(0xff8a3d);
+  assert.equal(key(still), first, 'values set again to what they were');
+  for (const [name, change] of changes) {
+    const w = build();
+    const before = key(w);
+    change(w);
+    assert.notEqual(key(w), before, name);
+  }
 });

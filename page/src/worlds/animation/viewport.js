@@ -5,6 +5,7 @@ import { clamp, h } from '../../core/dom.js';
 import { byPointer } from '../../core/pointer.js';
 import { afterBootIdle, loadScript } from '../../core/scripts.js';
 import { onCleanup } from '../../play/level.js';
+import { sceneKey } from './scene-key.js';
 
 const FALLBACK_3D = 'This lesson needs 3D graphics (WebGL), which did not load here. '
   + 'Check your connection or try another browser.';
@@ -61,8 +62,11 @@ function get3D() {
   renderer.setPixelRatio(Math.min(window.devicePixelRatio || 1, 2));
   renderer.shadowMap.enabled = true;
   const camera = new THREE.PerspectiveCamera(50, 4 / 3, 0.1, 100);
-  G3 = { renderer, camera, orbit: defaultOrbit() };
+  // drawn: the key (scene-key.js) of the picture on the canvas; null draws the next frame.
+  G3 = { renderer, camera, orbit: defaultOrbit(), drawn: null };
   attachOrbitDrag(renderer.domElement);
+  // A context the browser took back and gave again comes back blank.
+  renderer.domElement.addEventListener('webglcontextrestored', () => { G3.drawn = null; });
   return G3;
 }
 
@@ -106,14 +110,15 @@ function disposeScene(scene) {
   });
 }
 
-// One frame per display refresh; dt never exceeds MAX_DT, so a pause does not make
-// motion jump. A frame that throws is handed to onError and the next one comes all the
-// same, so a scene the lesson's code broke can come back. Returns the function that stops
-// the loop.
+// One tick per display refresh; dt never exceeds MAX_DT, so a pause does not make
+// motion jump. The scene is drawn only when what it shows has changed. A frame that throws
+// is handed to onError and the next one is tried all the same, so a scene the lesson's
+// code broke can come back. Returns the function that stops the loop.
 function frameLoop(scene, tick, onError) {
   const start = performance.now();
   let last = start;
   let raf = 0;
+  G3.drawn = null;
   const frame = (now) => {
     raf = requestAnimationFrame(frame);
     const dt = clamp((now - last) / 1000, 0, MAX_DT);
@@ -121,7 +126,12 @@ function frameLoop(scene, tick, onError) {
     try {
       if (tick) tick(Math.max(0, (now - start) / 1000), dt);
       placeCamera();
+      const canvas = G3.renderer.domElement;
+      const key = sceneKey(scene, G3.camera, canvas.width, canvas.height);
+      if (key === G3.drawn) return;
+      G3.drawn = null;
       G3.renderer.render(scene, G3.camera);
+      G3.drawn = key;
     } catch (err) {
       onError(err);
     }
