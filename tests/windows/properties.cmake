@@ -1,19 +1,18 @@
 # The Windows tests: each wine test file starts from its own copy of one wine prefix, made
 # once for the suite by windows.prefix (wineboot: tens of seconds on a busy machine, and a
 # browser slot as it works a core), and waits out the launcher's idle end; only one runs
-# wine at a time. They take no browser slot: serve uses about a tenth of a core over its
-# 40 s and browser half of one, and both passed run after run beside three spinning cores.
+# wine at a time.
 set(wine_template ${CMAKE_BINARY_DIR}/wine-prefix)
 foreach(name windows.serve windows.browser)
   if(TEST ${name})
-    set_tests_properties(${name} PROPERTIES TIMEOUT 900 RESOURCE_LOCK wine)
+    set_tests_properties(${name} PROPERTIES TIMEOUT 900 RESOURCE_LOCK wine RESOURCE_GROUPS browsers:1)
     set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "QUILLORA_WINE_TEMPLATE=${wine_template}")
   endif()
 endforeach()
 
 # The cross build (set up by tools/build) is made here, first, beside the suite's
-# lighter starting tests and the launcher's two first files, rather than before the suite;
-# a build already made is quick.
+# lighter starting tests and the launcher's two files that hold both browser slots, rather
+# than before the suite; a build already made is quick.
 find_program(MINGW_CXX x86_64-w64-mingw32-g++-posix)
 if(MINGW_CXX)
   add_test(NAME windows.build COMMAND ${CMAKE_COMMAND} --build ${CMAKE_SOURCE_DIR}/build-win -j 2)
