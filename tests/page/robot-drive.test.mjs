@@ -36,6 +36,9 @@ async function openDrive(opts = {}) {
   await o.q(KEEP_SIM);
   await o.page.getByRole('button', { name: /^Level 1:/ }).click();
   await o.page.locator('canvas.sim').waitFor();
+  // The web fonts come after the page (the first test of a file waits longest for them);
+  // one arriving mid-drive would move the pad under a held pointer, which the pad follows.
+  await o.page.evaluate(() => document.fonts.ready.then(() => true));
   return o;
 }
 

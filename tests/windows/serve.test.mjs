@@ -82,9 +82,25 @@ describe('quillora.exe serving under wine', { skip: SKIP }, () => {
     assert.deepEqual(socket, { prepared: true, exclusive: true, reuse: false, bound: true });
   });
 
+  // Starts the launcher and waits for its first answer. On a loaded machine wine has
+  // ended a start at once now and then, before the program ran; that start is tried once
+  // more, with what wine said.
+  async function startServing(env) {
+    for (let attempt = 0; ; attempt++) {
+      const child = wine.start(exePath(), [], env);
+      const r = await Promise.race([awaitPing(60000).then((at) => ({ answeredAt: at })),
+        child.exited.then((ended) => ({ ended }))]);
+      if (r.answeredAt) return { child, answeredAt: r.answeredAt };
+      const why = `wine ended with ${r.ended.code} before the launcher answered: ${child.errors}`;
+      assert.equal(attempt, 0, why);
+      console.log(`${why}; trying once more`);
+    }
+  }
+
   test('starts serving and opens Edge in app mode onto its address', async (t) => {
-    first = wine.start(exePath(), [], HOLD);
-    const answeredAt = await awaitPing(60000);
+    const started = await startServing(HOLD);
+    first = started.child;
+    const { answeredAt } = started;
     const seconds = (answeredAt - first.startedAt) / 1000;
     t.diagnostic(`from starting wine to answering /ping: ${seconds.toFixed(2)} s`);
     const starts = await log.awaitStarts(1);
@@ -221,8 +237,7 @@ describe('quillora.exe serving under wine', { skip: SKIP }, () => {
   });
 
   test('a restart reads the progress back from the Windows data folder', async () => {
-    const again = wine.start(exePath(), [], HOLD);
-    await awaitPing(60000);
+    const { child: again } = await startServing(HOLD);
     const got = await request('GET', '/progress');
     assert.equal(got.status, 200);
     assert.equal(got.headers.etag, '"1"');
