@@ -9,7 +9,6 @@ import { createRequire } from 'node:module';
 import assert from 'node:assert/strict';
 import { assets, FONT_CSS_PATH, THREE_PATH } from '../../tools/page-assets.mjs';
 import { assetHeaders, pageHeaders } from '../../tools/page-headers.mjs';
-import { NO_POPUPS } from '../../tools/no-popups.mjs';
 import { addInit, freshPage, listen, markTimed, releaseContext } from './contexts.mjs';
 import { serveApp } from './app-server.mjs';
 import { runInOwnNetwork } from '../../tools/own-network.mjs';
@@ -42,14 +41,16 @@ const ASSETS = new Map(assets(pageFile()).map((a) => [a.path, { ...a, headers: O
 // get the emulated GPU for WebGL alone ({ webgl: true }), their frames put together on the
 // CPU as the rest draw.
 const SWIFTSHADER = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader'];
+// Debian's headless shell of the same Chromium: Blink, V8 and the compositor as in the
+// app's window, without the window's own interface, which the full browser's headless
+// mode builds for every page (a fifth more CPU per browser file, and hidden address-bar
+// pop-ups besides).
 export function launchBrowser({ webgl = false } = {}) {
   const drawing = webgl ? [...SWIFTSHADER, '--disable-gpu-compositing'] : ['--disable-gpu'];
   return chromium.launch({
-    executablePath: '/usr/bin/chromium',
+    executablePath: '/usr/bin/chromium-headless-shell',
     headless: true,
-    args: ['--no-sandbox', ...drawing,
-      '--disable-background-networking', '--disable-component-update', '--no-first-run', ...NO_POPUPS.args],
-    ignoreDefaultArgs: NO_POPUPS.ignore,
+    args: ['--no-sandbox', ...drawing, '--disable-background-networking', '--disable-component-update', '--no-first-run'],
   });
 }
 
