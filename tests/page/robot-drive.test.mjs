@@ -8,11 +8,8 @@ import { KEEP_SIM } from './robot-browser.mjs';
 
 const NOW = '2026-03-02T10:00:00Z';
 
-// Counts frame requests and window key listeners, so a test can see them stop.
-function countLoops() {
-  window.__rafs = 0;
-  const raf = window.requestAnimationFrame.bind(window);
-  window.requestAnimationFrame = (f) => { window.__rafs++; return raf(f); };
+// Counts window key listeners, so a test can see them go.
+function countKeyListeners() {
   window.__keys = 0;
   const add = window.addEventListener.bind(window);
   const remove = window.removeEventListener.bind(window);
@@ -27,13 +24,34 @@ function pose(page) {
   });
 }
 
+// Counts frame requests, so a test can see the loop stop. Run after load, not as an init
+// script: the faked clock puts its own requestAnimationFrame in place after those.
+function countFrames() {
+  window.__rafs = 0;
+  const raf = window.requestAnimationFrame.bind(window);
+  window.requestAnimationFrame = (f) => { window.__rafs++; return raf(f); };
+}
+
 let browser;
 before(async () => { browser = await launchBrowser(); });
 after(() => browser.close());
 
+// Runs the clock to the next display frame. Where the page's clock stands between frames
+// after loading varies from run to run; a lab opened there carries a different share of a
+// step from its first frame, and the same hold then makes a step more or less: enough,
+// over a long drive planned to the millisecond, to miss the far room's doorway.
+async function toNextFrame(page) {
+  await page.evaluate(() => { requestAnimationFrame(() => { window.__frameAt = performance.now(); }); });
+  await page.clock.runFor(16);
+  const since = await page.evaluate(() => performance.now() - window.__frameAt);
+  if (since > 0) await page.clock.runFor(16 - since);
+}
+
 async function openDrive(opts = {}) {
-  const o = await openPage(browser, { clock: NOW, url: APP + '#robotics', init: countLoops, ...opts });
+  const o = await openPage(browser, { clock: NOW, url: APP + '#robotics', init: countKeyListeners, ...opts });
   await o.q(KEEP_SIM);
+  await o.page.evaluate(countFrames);
+  await toNextFrame(o.page);
   await o.page.getByRole('button', { name: /^Level 1:/ }).click();
   await o.page.locator('canvas.sim').waitFor();
   // The web fonts come after the page (the first test of a file waits longest for them);
@@ -146,11 +164,15 @@ test('played from the map: the lab, a drive through the room with a bump, the pa
   await page.getByRole('button', { name: /^Level 1:/ }).click();
   await page.locator('canvas.sim').waitFor();
   assert.equal(await page.evaluate(() => window.__keys), 2, 'one pair of key listeners, the old pair removed');
+  const rafs = () => page.evaluate(() => window.__rafs);
+  const opened = await rafs();
+  await page.clock.runFor(100);
+  assert.ok(await rafs() > opened, 'the open level asks for frames');
   await page.keyboard.press('Escape');
   assert.equal(await page.evaluate(() => window.__keys), 0, 'key listeners removed when the level closes');
-  const before = await page.evaluate(() => window.__rafs);
+  const before = await rafs();
   await page.clock.runFor(500);
-  assert.equal(await page.evaluate(() => window.__rafs), before, 'the frame loop stopped with the level');
+  assert.equal(await rafs(), before, 'the frame loop stopped with the level');
   await finishPage(o);
 });
 
